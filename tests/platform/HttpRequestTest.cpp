@@ -132,6 +132,42 @@ TEST_F(HttpPost, RaisesNamingTheUrlWhenNoReplyCanBeHad) {
   }
 }
 
+TEST_F(HttpPost, AFailureShowsTheUrlWithoutItsUserInfoAndWithItsControlCharactersEscaped) {
+  std::string closed;
+  {
+    channelsim::ChannelSim gone("/nonexistent");
+    closed = "127.0.0.1:" + std::to_string(gone.Port());
+  }
+  const struct {
+    std::string url;
+    std::string shown;
+  } cases[] = {
+      {"http://name:secret@" + closed + "/relayport/services", "http://" + closed + "/relayport/services"},
+      {"http://name:secret@" + closed + "/relay\r\nX-Injected: 1", "http://" + closed + "/relay%0D%0AX-Injected: 1"},
+      {"name:secret@" + closed + "/relay", closed + "/relay"},
+      {"http://na\nme:se?cr#et@@" + closed + "/", "http://" + closed + "/"},
+  };
+  for (const auto& c : cases) {
+    const std::string message = ErrorOfPost(c.url);
+    EXPECT_NE(message.find("HTTP POST to " + c.shown + " failed: "), std::string::npos) << message;
+    EXPECT_EQ(message.find("secret"), std::string::npos) << message;
+    EXPECT_EQ(message.find_first_of("\r\n"), std::string::npos) << message;
+  }
+}
+
+TEST(DisplayedUrl, LeavesOutOnlyTheUserInfoAndEscapesOnlyControlCharacters) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"https://host.example/relay?mail=a@b.example#x", "https://host.example/relay?mail=a@b.example#x"},
+      {"https://user@host.example:8443/", "https://host.example:8443/"},
+      {"https://@host.example", "https://host.example"},
+      {"host.example/path?r=http://name:secret@other/", "host.example/path?r=http://name:secret@other/"},
+      {"ht\ttp://name:secret@host/", "ht%09tp://host/"},
+      {"http://h\x7f\x1b/h\xc3\xb4tel", "http://h%7F%1B/h\xc3\xb4tel"},
+      {"", ""},
+  };
+  for (const auto& [url, shown] : cases) EXPECT_EQ(DisplayedUrl(url), shown) << url;
+}
+
 TEST_F(HttpPost, TimeOutsOfZeroMeanTheDefaultsNotNoLimit) {
   SetHttpTimeouts({0, -1});
   EXPECT_EQ(GetHttpTimeouts().connectSeconds, 30);
