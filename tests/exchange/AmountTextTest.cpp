@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "platform/Text.h"
 
@@ -46,6 +48,75 @@ TEST(AmountText, DotOptionLeavesTheLocaleSeparatorsAlone) {
   EXPECT_EQ(FormatSettings().DecimalSeparator, ",");
   EXPECT_EQ(FormatSettings().ThousandSeparator, ".");
   EXPECT_EQ(FormatFloat("#,##0.00", 1234.5L), "1.234,50");
+}
+
+
+// The rule as first written: the first separator taken out at a time while it
+// stands before the currency decimals, counted anew every time.
+std::string DotAmountByTheRule(const std::string& value, const TFormatSettings& locale) {
+  std::string text = Trim(value);
+  for (size_t at = text.find(locale.CurrencyString); !locale.CurrencyString.empty() && at != std::string::npos;
+       at = text.find(locale.CurrencyString, at))
+    text.erase(at, locale.CurrencyString.size());
+  const std::string& thousands = locale.ThousandSeparator;
+  for (size_t at = text.find(thousands); !thousands.empty() && at != std::string::npos; at = text.find(thousands)) {
+    const auto position = static_cast<int64_t>(Utf16Length(std::string_view(text).substr(0, at))) + 1;
+    if (position >= static_cast<int64_t>(Utf16Length(text)) - locale.CurrencyDecimals) break;
+    text.erase(at, thousands.size());
+  }
+  for (size_t at = text.find('.'); at != std::string::npos; at = text.find('.', at + locale.DecimalSeparator.size()))
+    text.replace(at, 1, locale.DecimalSeparator);
+  return text;
+}
+
+// Every text of up to six pieces from an alphabet of digits, separators,
+// currency strings and characters of two, three and four bytes.
+std::vector<std::string> SmallAmountTexts() {
+  const char* pieces[] = {"1", ",", ".", "\xC2\xA0", "$", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", " "};
+  std::vector<std::string> texts{""};
+  for (size_t from = 0, length = 0; length < 6; ++length) {
+    const size_t to = texts.size();
+    for (size_t k = from; k < to; ++k)
+      for (const char* piece : pieces) texts.push_back(texts[k] + piece);
+    from = to;
+  }
+  return texts;
+}
+
+TEST(DotAmountText, GivesWhatTheRuleGivesForEverySmallText) {
+  TFormatSettings finnish = GermanFormatSettings();
+  finnish.ThousandSeparator = "\xC2\xA0";
+  TFormatSettings wide = EnglishFormatSettings();
+  wide.ThousandSeparator = "\xF0\x9F\x98\x80";
+  wide.CurrencyDecimals = 3;
+  TFormatSettings noDecimals = GermanFormatSettings();
+  noDecimals.CurrencyDecimals = 0;
+  const std::vector<std::string> texts = SmallAmountTexts();
+  for (const TFormatSettings& locale : {EnglishFormatSettings(), GermanFormatSettings(), finnish, wide, noDecimals}) {
+    for (const std::string& text : texts) {
+      ASSERT_EQ(DotAmountText(text, locale), DotAmountByTheRule(text, locale))
+          << "'" << text << "' with thousands '" << locale.ThousandSeparator << "'";
+    }
+  }
+}
+
+TEST(DotAmountText, ReadsDottedAmounts) {
+  struct Case { const char* text; bool german; const char* readable; };
+  for (const Case& c : {Case{"1.234.50", true, "1234,50"}, Case{"1.500", true, "1500"},
+                        Case{" $1,234,567.50 ", false, "1234567.50"}, Case{"1,5", false, "1,5"},
+                        Case{"1,000,000", false, "1000000"}}) {
+    EXPECT_EQ(DotAmountText(c.text, c.german ? GermanFormatSettings() : EnglishFormatSettings()), c.readable)
+        << c.text;
+  }
+}
+
+// Text that is no UTF-8 is read as its valid form: no separator is formed
+// from the bytes around one taken out.
+TEST(DotAmountText, TextThatIsNotUtf8IsReadAsValidUtf8) {
+  TFormatSettings finnish = GermanFormatSettings();
+  finnish.ThousandSeparator = "\xC2\xA0";
+  EXPECT_EQ(DotAmountText("1\xC2\xC2\xA0\xA0" "234.50", finnish), "1\xEF\xBF\xBD\xEF\xBF\xBD" "234,50");
+  EXPECT_EQ(DotAmountText("\xEB" "1,234.50", EnglishFormatSettings()), "\xEF\xBF\xBD" "1234.50");
 }
 
 }  // namespace
