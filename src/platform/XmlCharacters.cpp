@@ -1,6 +1,9 @@
 #include "platform/XmlCharacters.h"
 
 #include <cstdint>
+#include <string>
+
+#include "platform/Text.h"
 
 namespace corvenna {
 namespace {
@@ -78,6 +81,22 @@ std::string EscapeNonXmlText(std::string_view utf8) {
     shown += kHex[byte & 0xF];
   }
   return shown;
+}
+
+namespace {
+
+inline constexpr size_t LongTextBytes = 64;
+inline constexpr size_t ExcerptBytes = 48;
+
+}  // namespace
+
+std::string QuotedExcerpt(std::string_view utf8) {
+  if (utf8.size() <= LongTextBytes) return "\"" + EscapeNonXmlText(utf8) + "\"";
+  return "\"" + EscapeNonXmlText(Utf8Left(utf8, ExcerptBytes)) + "...\" (" + std::to_string(utf8.size()) + " bytes)";
+}
+
+std::string BareExcerpt(std::string_view utf8) {
+  return utf8.size() <= LongTextBytes ? EscapeNonXmlText(utf8) : QuotedExcerpt(utf8);
 }
 
 }  // namespace corvenna

@@ -14,4 +14,12 @@ bool IsXmlText(std::string_view utf8);
 // \xNN (NUL as \x00, a lone surrogate as its three bytes), for messages.
 std::string EscapeNonXmlText(std::string_view utf8);
 
+// A value as a message quotes it: escaped so, in double quotes, and of a long
+// one only its start and its length ("12345678..." (1048576 bytes)), so that
+// a megabyte of the reply is not copied into a message.
+std::string QuotedExcerpt(std::string_view utf8);
+// A text a message names bare (an id, an error): escaped so, and quoted as
+// above when it is long.
+std::string BareExcerpt(std::string_view utf8);
+
 }  // namespace corvenna
