@@ -107,6 +107,10 @@ void StartImport();
 // the reservation before it is carried into this one.
 void StartReservation();
 
+// No report is sent for the reservation of that channel id (none: nothing to
+// withdraw): its last version in the reply could not be read.
+void WithdrawReport(const std::string& channelId);
+
 // The place (1, 2, ...) in the reply of the reservation that the OtaResponse
 // row of that booking number reports; 0 for none.
 int32_t ReplyPositionOf(const std::string& bookingNo);
@@ -119,8 +123,9 @@ int32_t ReplyPositionOf(const std::string& bookingNo);
 // reservation the import record holds bookings of is judged as a whole
 // against the reservation as first offered: the same one stores only the
 // stays not stored yet; a changed one stores nothing and is refused
-// (Valid 2). A stay without an arrival or a departure, or with fewer than one
-// unit, is refused (Valid 2). Returns the bookings stored. Raises on a
+// (Valid 2). One without ids is recognised by its whole digest alone. A stay
+// without an arrival or a departure, or with fewer than one unit, is refused
+// (Valid 2). Returns the bookings stored. Raises on a
 // database failure, with the import's state as it was before the call.
 int32_t SaveReservation(const TParsedReservation& reservation);
 
@@ -145,9 +150,10 @@ struct TImportFailures {
 // Imports the retrieval reply: creates the import record when the database
 // lacks it and empties OtaResponse (a failure of either raises),
 // then reads and saves every HotelReservation in turn and tells the user the
-// outcome unless SilentRun. A reservation holding a value that cannot be
-// read is refused alone (nothing of it stored, no OtaResponse row); any other
-// failure ends the walk with an error message and goes no further.
+// outcome unless SilentRun. A reservation whose values cannot be read or
+// converted is refused alone (nothing of it stored, no OtaResponse row for
+// it, also where an earlier version of it in the reply left one); a failure
+// of the host database ends the walk with an error message.
 TImportFailures ParseReservations(XmlDocument& Doc);
 
 // An xs:date text at midnight; raises EConvertError for any other text.

@@ -103,22 +103,47 @@ std::string StayDigest(std::initializer_list<std::string_view> values) { return 
 
 std::string StayDigest(const std::vector<std::string>& values) { return DigestOf(values); }
 
-std::vector<TRecordedStay> FindRecordedReservation(const TStayKey& key) {
+namespace {
+
+constexpr const char* SelectRecordedStays =
+    "Select StayNo, GuestID, ArrivalDate, DepartureDate, RoomTypeCode, StayDigest, ReservationDigest";
+constexpr const char* OfReservation =
+    " from OtaImport Where ChannelID = :ChannelID and TravelAgent = :Agent and TravelBookingNo = :BookingNo";
+
+std::vector<TRecordedStay> RecordedStaysOf(TQuery& query) {
   std::vector<TRecordedStay> stays;
-  if (key.Empty()) return stays;
-  THostQuery query({"Select StayNo, GuestID, ArrivalDate, DepartureDate, RoomTypeCode, StayDigest, ReservationDigest",
-                    " from OtaImport Where ChannelID = :ChannelID and TravelAgent = :Agent",
-                    " and TravelBookingNo = :BookingNo Order by StayNo"});
+  query.Open();
+  for (query.First(); !query.Eof(); query.Next())
+    stays.push_back(TRecordedStay{query.FieldByName("StayNo").AsInteger(), query.FieldByName("GuestID").AsInteger(),
+                                  query.FieldByName("ArrivalDate").AsDateTime(),
+                                  query.FieldByName("DepartureDate").AsDateTime(),
+                                  query.FieldByName("RoomTypeCode").AsString(),
+                                  TextOrNone(query.FieldByName("StayDigest")),
+                                  TextOrNone(query.FieldByName("ReservationDigest"))});
+  return stays;
+}
+
+}  // namespace
+
+std::vector<TRecordedStay> FindRecordedReservation(const TStayKey& key) {
+  if (key.Empty()) return {};
+  THostQuery query({SelectRecordedStays, OfReservation, " Order by StayNo"});
+  BindReservation(*query, key);
+  return RecordedStaysOf(*query);
+}
+
+std::vector<TRecordedStay> FindRecordedContent(const TStayKey& key, const std::string& reservationDigest) {
+  THostQuery query({SelectRecordedStays, OfReservation, " and ReservationDigest = :Digest Order by StayNo"});
+  BindReservation(*query, key);
+  query->ParamByName("Digest").SetAsString(reservationDigest);
+  return RecordedStaysOf(*query);
+}
+
+int32_t HighestRecordedStayNo(const TStayKey& key) {
+  THostQuery query({"Select coalesce(max(StayNo), 0) as Highest", OfReservation});
   BindReservation(*query, key);
   query->Open();
-  for (query->First(); !query->Eof(); query->Next())
-    stays.push_back(TRecordedStay{query->FieldByName("StayNo").AsInteger(), query->FieldByName("GuestID").AsInteger(),
-                                  query->FieldByName("ArrivalDate").AsDateTime(),
-                                  query->FieldByName("DepartureDate").AsDateTime(),
-                                  query->FieldByName("RoomTypeCode").AsString(),
-                                  TextOrNone(query->FieldByName("StayDigest")),
-                                  TextOrNone(query->FieldByName("ReservationDigest"))});
-  return stays;
+  return query->FieldByName("Highest").AsInteger();
 }
 
 void RecordStay(const TStayKey& key, const TRecordedStay& stay, TDateTime importDate) {

@@ -18,14 +18,16 @@ namespace corvenna {
 // id of the reservation when it has one, otherwise the travel agent and the
 // travel booking number, and the booking's number (1, 2, ...) among those
 // recorded for the reservation. Rows of versions before the reservation
-// digest number a room stay by its place in the reservation.
+// digest number a room stay by its place in the reservation. Reservations
+// without ids (and of one travel agent) share one key: their rows are told
+// apart by their reservation digest, and numbered across all of them.
 struct TStayKey {
   std::string channelId;
   std::string travelAgent;
   std::string travelBookingNo;
   int32_t stayNo = 0;
 
-  // Without a booking number nothing tells two reservations apart.
+  // Without a booking number only the content tells two reservations apart.
   bool Empty() const { return channelId.empty() && travelBookingNo.empty(); }
 };
 
@@ -56,6 +58,13 @@ std::string StayDigest(const std::vector<std::string>& values);
 // Every booking recorded for the reservation of that key (its stayNo is not
 // read), by stayNo; none for an empty key.
 std::vector<TRecordedStay> FindRecordedReservation(const TStayKey& key);
+
+// The bookings recorded under the key of reservations without ids whose
+// reservation digest is `reservationDigest`, by stayNo.
+std::vector<TRecordedStay> FindRecordedContent(const TStayKey& key, const std::string& reservationDigest);
+
+// The highest stayNo recorded under the key; 0 for none.
+int32_t HighestRecordedStayNo(const TStayKey& key);
 
 // Records a stored room stay; part of the transaction that stores it.
 void RecordStay(const TStayKey& key, const TRecordedStay& stay, TDateTime importDate);

@@ -3,6 +3,7 @@
 // walker handling an element's descendants before the element itself. A
 // reservation is read whole before anything of it is saved.
 #include <climits>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -47,8 +48,7 @@ bool IsElement(const XmlNode& node) { return node.NodeType() == XmlNode::Element
 // that holds it, and that reservation alone.
 class EUnreadableValue : public Exception {
  public:
-  EUnreadableValue(const std::string& name, const std::string& text)
-      : Exception(name + " \"" + EscapeNonXmlText(text) + "\"") {}
+  EUnreadableValue(const std::string& name, const std::string& text) : Exception(name + " " + QuotedExcerpt(text)) {}
 };
 
 // The value converted, or EUnreadableValue naming it.
@@ -257,12 +257,14 @@ std::optional<TArrivalTimeReading> ReadArrivalTimeOf(const std::string& written)
 }
 
 // By the zone's rules on the stay's own arrival date, so a summer arrival gets
-// summer time; 0 (the host's default) when the reservation gives no time.
+// summer time; 0 (the host's default) when the reservation gives no time. A
+// time the system cannot convert, or one its zone moves off the calendar
+// (before 1 January 0001, after 31 December 9999), cannot be stored.
 TDateTime StayArrivalTime(const TParsedReservation& reservation, TDateTime arrivalDate) {
   if (!reservation.arrivalReading) return 0;
   try {
     return LocalArrivalTime(*reservation.arrivalReading, Settings.useUtc, arrivalDate);
-  } catch (const EOSError&) {
+  } catch (const Exception&) {
     throw EUnreadableValue("ArrivalTime", reservation.arrivalTime);
   }
 }
@@ -325,16 +327,32 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::string RefusalText(int place, const std::string& value) {
+std::string RefusalText(int place, const std::string& why) {
   const TGuestDataRec& s = ParsedStay;
   const std::string& bookingNo = s.CorvennaID.empty() ? s.TravelBookingNo : s.CorvennaID;
-  return Format("Reservation %d of the reply (booking number %s) cannot be imported: its %s cannot be read", place,
-                EscapeNonXmlText(bookingNo).c_str(), value.c_str());
+  return Format("Reservation %d of the reply (booking number %s) cannot be imported: %s", place,
+                BareExcerpt(bookingNo).c_str(), why.c_str());
 }
 
-// A reservation holding a value the import cannot read is refused alone: none
-// of it is stored and it is not reported, so the channel manager offers it
-// again; the walk goes on with the next.
+// Whatever reading one reservation's values raises refuses that reservation
+// alone: only the host database, the channel manager or the run itself may
+// end the walk. Nothing of it is stored, and the report an earlier version of
+// it in the reply left is withdrawn, so that the channel manager offers this
+// last version again.
+std::optional<TParsedReservation> ReadReservation(const XmlNode& element, int place, std::vector<std::string>& refused) {
+  try {
+    return ParseReservation(element.ChildNodes());
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const EUnreadableValue& unreadable) {
+    refused.push_back(RefusalText(place, "its " + std::string(unreadable.what()) + " cannot be read"));
+  } catch (const std::exception& error) {
+    refused.push_back(RefusalText(place, "its values cannot be read: " + BareExcerpt(error.what())));
+  }
+  WithdrawReport(ParsedStay.CorvennaID);
+  return std::nullopt;
+}
+
 void WalkReservations(const XmlDocument& doc, std::vector<std::string>& refused) {
   const std::vector<XmlNode> reservations = doc.GetElementsByTagName("HotelReservation");
   if (reservations.empty()) {
@@ -345,11 +363,8 @@ void WalkReservations(const XmlDocument& doc, std::vector<std::string>& refused)
   for (const XmlNode& element : reservations) {
     ++place;
     StartReservation();
-    try {
-      SaveReservation(ParseReservation(element.ChildNodes()));
-    } catch (const EUnreadableValue& unreadable) {
-      refused.push_back(RefusalText(place, unreadable.what()));
-    }
+    if (const std::optional<TParsedReservation> reservation = ReadReservation(element, place, refused))
+      SaveReservation(*reservation);
   }
   ShowExchangeMessage(TaskIcon::Information, MsgInformation, MsgNewReservation, ResultText(), BookingNumberList());
   if (!refused.empty()) ShowExchangeMessage(TaskIcon::Error, MsgError, MsgError, JoinLines(refused));

@@ -280,29 +280,25 @@ int32_t StoreBooking(const std::string& guestCode, const std::string& room, bool
   if (ParsedStay.GuestID.empty()) ParsedStay.GuestID = IntToStr(bookingId);
   UpdateOccupancy(bookings.FieldByName("RoomNumber").AsString(), true, bookings.FieldByName("ArrivalDate").AsDateTime(),
                   bookings.FieldByName("DepartureDate").AsDateTime());
-  if (!Track.key.Empty()) {
-    ++Track.key.stayNo;
-    RecordStay(Track.key,
-               {Track.key.stayNo, bookingId, ParsedStay.ArrivalDate, ParsedStay.DepartureDate,
-                ParsedStay.RoomTypeCode, stayDigest, Track.reservationDigest},
-               Now());
-  }
+  ++Track.key.stayNo;
+  RecordStay(Track.key,
+             {Track.key.stayNo, bookingId, ParsedStay.ArrivalDate, ParsedStay.DepartureDate, ParsedStay.RoomTypeCode,
+              stayDigest, Track.reservationDigest},
+             Now());
   return bookingId;
 }
 
 // One row per reservation, so that the channel manager never reads success
-// while a room of the reservation is not booked. A reservation twice in one
-// reply keeps the row of the first, turned into a refusal of the second.
+// while a room of the reservation is not booked. A reservation the reply holds
+// in several versions is told as its last version left it: each version is
+// judged against what the ones before it stored, so the last one's outcome is
+// what the hotel holds.
 void WriteOtaResponse(const TGuestDataRec& values, int32_t valid, const std::string& guestId) {
   TTable& responses = DM().tblOtaResponse;
-  if (responses.Locate("BookingNo", {values.CorvennaID})) {
-    if (valid == ValidStored || responses.FieldByName("Valid").AsInteger() != ValidStored) return;
+  if (responses.Locate("BookingNo", {values.CorvennaID}))
     responses.Edit();
-    responses.FieldByName("Valid").SetAsInteger(valid);
-    responses.Post();
-    return;
-  }
-  responses.Append();
+  else
+    responses.Append();
   responses.FieldByName("BookingNo").SetAsString(values.CorvennaID);
   responses.FieldByName("TravelID").SetAsString(values.TravelTypeID);
   responses.FieldByName("GuestID").SetAsString(guestId);
@@ -310,7 +306,7 @@ void WriteOtaResponse(const TGuestDataRec& values, int32_t valid, const std::str
   responses.FieldByName("ResIDValue").SetAsString(values.ResID_Value);
   responses.FieldByName("Valid").SetAsInteger(valid);
   responses.Post();
-  ReplyPositions.emplace(values.CorvennaID, Track.reservationNo);
+  ReplyPositions.insert_or_assign(values.CorvennaID, Track.reservationNo);
 }
 
 // A stay that ends on its arrival day or before it books no night. One longer
@@ -442,10 +438,20 @@ void RefuseChangedReservation(const TParsedReservation& reservation) {
   if (!reservation.values.CorvennaID.empty()) WriteOtaResponse(reservation.values, ValidNoRoom, std::string());
 }
 
+// A reservation without ids can be told from another only by its content: the
+// bookings recorded with its whole digest are its own, any other is another
+// reservation's, and its bookings are numbered after all of theirs.
+TReofferPlan JudgeAgainstRecord(const TParsedReservation& reservation, const TReservationDigests& digests) {
+  if (!Track.key.Empty()) return JudgeReoffer(reservation, digests, FindRecordedReservation(Track.key));
+  TReofferPlan plan = JudgeReoffer(reservation, digests, FindRecordedContent(Track.key, digests.reservation));
+  plan.lastStayNo = HighestRecordedStayNo(Track.key);
+  return plan;
+}
+
 int32_t SaveWholeReservation(const TParsedReservation& reservation) {
   BeginReservationSave(reservation);
   const TReservationDigests digests = DigestReservation(reservation);
-  const TReofferPlan plan = JudgeReoffer(reservation, digests, FindRecordedReservation(Track.key));
+  const TReofferPlan plan = JudgeAgainstRecord(reservation, digests);
   Track.key.stayNo = plan.lastStayNo;
   Track.reservationDigest = digests.reservation;
   std::string travelBookingNo = reservation.values.TravelBookingNo;
@@ -511,6 +517,13 @@ void StartImport() {
 void StartReservation() {
   ClearReservationRecord(true);
   ++Track.reservationNo;
+}
+
+void WithdrawReport(const std::string& channelId) {
+  if (channelId.empty()) return;
+  TTable& responses = DM().tblOtaResponse;
+  if (responses.Locate("BookingNo", {channelId})) responses.Delete();
+  ReplyPositions.erase(channelId);
 }
 
 int32_t ReplyPositionOf(const std::string& bookingNo) {

@@ -84,7 +84,7 @@ TEST_F(ImportRecordTest, AReservationTwiceInOneReplyIsStoredOnce) {
 }
 
 // The channel's id names a reservation; without one, its travel agent and
-// booking number do. A reservation that has neither cannot be recognised.
+// booking number do; without either, its whole content.
 TEST_F(ImportRecordTest, WithoutAChannelIdTheAgentAndTheBookingNumberNameTheReservation) {
   const auto single = [](const std::string& agent, const std::string& id, int from) {
     const std::string pos = agent.empty() ? "" : "<POS><Source><RequestorID ID=\"" + agent + "\"/></Source></POS>";
@@ -97,9 +97,7 @@ TEST_F(ImportRecordTest, WithoutAChannelIdTheAgentAndTheBookingNumberNameTheRese
   EXPECT_EQ(Query("SELECT TravelAgent, TravelBookingNo, ArrivalDate FROM GuestData ORDER BY GuestID"),
             (Rows{{"NWT", "B-1", EncodeDate(2027, 5, 1)},
                   {"OTHER", "B-1", EncodeDate(2027, 5, 3)},
-                  {"OTHER", "B-1", EncodeDate(2027, 5, 5)},  // the fill-ins of a reservation without ids
-                  {"OTHER", "B-1", EncodeDate(2027, 5, 5)},
-                  {"OTHER", "B-1", EncodeDate(2027, 5, 5)}}));
+                  {"OTHER", "B-1", EncodeDate(2027, 5, 5)}}));  // the fill-ins of a reservation without ids
   EXPECT_EQ(fx.hotel->Count("OtaResponse"), 0) << "nothing to report without a channel id";
 }
 

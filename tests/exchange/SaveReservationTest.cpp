@@ -289,7 +289,8 @@ TEST_F(SaveReservationTest, AGroupCandidateWithoutAMainBookingOfThisImportIsAnOr
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fx.hotel->Exec("DELETE FROM GuestData; DELETE FROM GuestName; DELETE FROM \"Group\"; DELETE FROM Occupancy");
+    fx.hotel->Exec(
+        "DELETE FROM GuestData; DELETE FROM GuestName; DELETE FROM \"Group\"; DELETE FROM Occupancy; DELETE FROM OtaImport");
     ResetImportStateForTesting();
     StartImport();
     PrevArrivalDate = May(2);
