@@ -106,19 +106,21 @@ std::string UnreportableText(TDataSet& row) {
   const std::string bookingNo = row.FieldByName("BookingNo").AsString();
   return Format("Reservation %d of the reply (booking number %s) cannot be reported: its ids hold a character "
                 "that XML cannot carry",
-                ReplyPositionOf(bookingNo), EscapeNonXmlText(bookingNo).c_str());
+                ReplyPositionOf(bookingNo), BareExcerpt(bookingNo).c_str());
 }
 
 // A reservation that cannot be reported fails the run but holds up no other.
 void SendReports(TExchangeRun& run) {
   TTable& responses = DM().tblOtaResponse;
+  std::vector<std::string> unreportable;
   int number = 1;
   for (responses.First(); !responses.Eof(); responses.Next()) {
     if (ReportCarriesIds(responses))
       SendReport(run, responses, number++);
     else
-      run.NoteFailure(UnreportableText(responses));
+      unreportable.push_back(UnreportableText(responses));
   }
+  if (!unreportable.empty()) run.NoteFailure(NamedRefusals(unreportable, "cannot be reported"));
 }
 
 void RetrieveAndReport(TExchangeRun& run, bool silent) {
@@ -146,13 +148,14 @@ void RetrieveAndReport(TExchangeRun& run, bool silent) {
   if (!CheckResponseErrors(doc)) {
     // A refused read ends the run quietly: nothing imported, reported or logged.
     run.Log().Clear();
-    run.NoteFailure(ResponseErrorText(doc));
+    run.NoteStop(ResponseErrorText(doc));
     return;
   }
 
   const TImportFailures import = ParseReservations(doc);
-  for (const std::string& refusal : import.refusedReservations) run.NoteFailure(refusal);
-  if (!import.stopError.empty()) run.NoteFailure("The import of the reply stopped: " + import.stopError);
+  if (!import.refusedReservations.empty())
+    run.NoteFailure(NamedRefusals(import.refusedReservations, "cannot be imported"));
+  if (!import.stopError.empty()) run.NoteStop("The import of the reply stopped: " + import.stopError);
   SendReports(run);
   run.WriteLogBlock();
 }
@@ -170,6 +173,8 @@ int BookingRetrieval(bool Silent) {
   TExchangeRun run;
   const int result = run.Guarded([&] { RetrieveAndReport(run, Silent); });
   run.End();
+  if (!LastRunFailure.empty())
+    LastRunFailure = RetrievalFailureMessage(LastRunFailure, NewReservationCount, run.Stopped());
   return result;
 }
 

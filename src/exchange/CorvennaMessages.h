@@ -4,6 +4,7 @@
 // silent switch.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/DateTime.h"
 
@@ -25,11 +26,16 @@ extern bool SilentRun;
 // answer, and another retrieval holding the database's retrieval lock), a
 // reply that refused the request with a SOAP fault or OTA errors (of the
 // retrieval only its read reply, not a report's), or the error that ended the
-// walk of the retrieval reply. The first of them is kept.
+// walk of the retrieval reply. All of them are kept, in the order they
+// happened, joined by "; ". The retrieval's ends in the count of the bookings
+// it stored when there are any (RetrievalFailureMessage).
 extern std::string LastRunFailure;
-// LastRunFailure as the retrieval export tells it, with the count of the
-// bookings stored before the failure when there are any.
-std::string RetrievalFailureMessage(const std::string& failure, int32_t storedBookings);
+// The retrieval's failures with the count of the bookings it stored: "before
+// the failure" when a failure ended the run early, else stored by the run.
+std::string RetrievalFailureMessage(const std::string& failures, int32_t storedBookings, bool stoppedEarly);
+// Reservations refused for one reason, each a text of its own: the first few
+// named, the rest counted ("and 7 more reservations cannot be imported").
+std::string NamedRefusals(const std::vector<std::string>& refusals, const std::string& outcome);
 
 // Fetches the reservations the channel manager has not yet delivered, imports
 // them and reports each one back. Also 1 after an early end on a read reply

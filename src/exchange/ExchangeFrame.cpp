@@ -170,13 +170,16 @@ int TExchangeRun::Guarded(const std::function<void()>& body) {
     return 1;
   } catch (const std::exception& error) {
     log_.Clear();
-    NoteFailure(FailureText(error));
+    NoteStop(FailureText(error));
     return 0;
   }
 }
 
-void TExchangeRun::NoteFailure(const std::string& why) {
-  if (failure_.empty()) failure_ = why;
+void TExchangeRun::NoteFailure(const std::string& why) { failure_ += (failure_.empty() ? "" : "; ") + why; }
+
+void TExchangeRun::NoteStop(const std::string& why) {
+  NoteFailure(why);
+  stopped_ = true;
 }
 
 void TExchangeRun::WriteLogBlock() { dayLog_.Write(LogBlockText(LogTimeLine(), log_.Entries())); }

@@ -111,13 +111,18 @@ class TExchangeRun {
 
   // Makes the run's EchoToken, checks the frame's settings (RequireXmlSettings),
   // then runs body. 1 when body returned, 0 when it raised; after an error the
-  // collected entries are dropped and the error is the run's failure.
+  // collected entries are dropped, the error is noted and the run stopped.
   int Guarded(const std::function<void()>& body);
   // Notes that the run does not go through, although it goes on (a reply the
-  // channel manager refused). The first failure noted is the one kept.
+  // channel manager refused, a reservation refused). Every failure noted is
+  // kept, in the order noted, joined by "; ".
   void NoteFailure(const std::string& why);
+  // Notes a failure that ended the run's work early.
+  void NoteStop(const std::string& why);
   // Why the run did not go through; empty while it does.
   const std::string& Failure() const { return failure_; }
+  // Whether a failure ended the run's work early.
+  bool Stopped() const { return stopped_; }
   // The log block of a run that reached its end: the time line, then every
   // collected entry.
   void WriteLogBlock();
@@ -131,6 +136,7 @@ class TExchangeRun {
   TDayLog dayLog_;
   std::string echoToken_;
   std::string failure_;
+  bool stopped_ = false;
 };
 
 // The OTA time stamp of now: the UTC reading with the suffix "Z".

@@ -24,7 +24,7 @@ int32_t CorvennaBookingRetrival(int32_t WithMessages) {
     count = NewReservationCount;
     ProcessPendingEvents();
     // A run that did not go through must not read as "no new bookings".
-    if (!LastRunFailure.empty()) throw Exception(RetrievalFailureMessage(LastRunFailure, count));
+    if (!LastRunFailure.empty()) throw Exception(LastRunFailure);
   });
   return ended ? count : -1;
 }

@@ -162,7 +162,7 @@ TEST_F(BookingRetrievalTest, AReservationThatCannotBeReadHoldsUpNoOther) {
   EXPECT_EQ(Bookings(), 2);
   EXPECT_EQ(LastRunFailure,
             "Reservation 2 of the reply (booking number CV-5002) cannot be imported: its NumberOfUnits \"two\" "
-            "cannot be read");
+            "cannot be read; 2 bookings were stored");
 }
 
 TEST_F(BookingRetrievalTest, TwoRoomsOfOneReservationAreStoredAsAGroupAndReportedOnce) {

@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -115,19 +116,24 @@ class ReadOnlyPath {
   bool active_ = false;
 };
 
-std::string StoredBeforeText(int64_t stored) {
-  if (stored == 1) return "; 1 booking was stored before the failure";
-  return "; " + std::to_string(stored) + " bookings were stored before the failure";
+// How many bookings the run stored, and whether before a failure that ended it.
+std::string StoredText(int64_t stored, bool stoppedEarly) {
+  const std::string when = stoppedEarly ? " before the failure" : "";
+  if (stored == 1) return "; 1 booking was stored" + when;
+  return "; " + std::to_string(stored) + " bookings were stored" + when;
 }
 
 // What the call left for the host, checked against what the case expects.
-void ExpectFailure(int32_t returned, const std::string& message, const std::string& says, int64_t stored) {
+void ExpectFailure(int32_t returned, const std::string& message, const std::string& says, int64_t stored,
+                   bool stoppedEarly = true) {
   EXPECT_EQ(returned, -1);
   EXPECT_NE(message.find(says), std::string::npos) << message;
-  if (stored > 0)
-    EXPECT_NE(message.find(StoredBeforeText(stored)), std::string::npos) << message;
-  else
-    EXPECT_EQ(message.find("stored before"), std::string::npos) << message;
+  if (stored > 0) {
+    const std::string count = StoredText(stored, stoppedEarly);
+    EXPECT_EQ(message.substr(message.size() - std::min(message.size(), count.size())), count) << message;
+  } else {
+    EXPECT_EQ(message.find("stored"), std::string::npos) << message;
+  }
 }
 
 class RetrievalFailureTest : public ::testing::Test {
@@ -153,6 +159,7 @@ TEST_F(RetrievalFailureTest, EveryFailureReturnsMinusOneAndSaysWhatEndedTheRun) 
     int64_t stored;
     std::string reservations = SampleReservationsDir;
     channelsim::Options options = {};
+    bool stoppedEarly = true;  // else the run went to its end, and stored after the failure too
   } cases[] = {
       {"the database is locked by another writer",
        [](LibraryHost& h) { return Hold(std::make_shared<WriteLock>(h.DatabaseFile())); }, "database is locked", 0},
@@ -177,7 +184,7 @@ TEST_F(RetrievalFailureTest, EveryFailureReturnsMinusOneAndSaysWhatEndedTheRun) 
       {"a reservation holds a value that cannot be read", nothing,
        "Reservation 2 of the reply (booking number CV-5002) cannot be imported: its NumberOfUnits \"two\" cannot "
        "be read",
-       2, walkError.Path()},
+       2, walkError.Path(), {}, false},
       {"a report's reply is not XML", nothing, "The reply is not an XML document", 2, SampleReservationsDir,
        reportNotXml},
   };
@@ -191,7 +198,7 @@ TEST_F(RetrievalFailureTest, EveryFailureReturnsMinusOneAndSaysWhatEndedTheRun) 
       returned = library.BookingRetrival(0);
     }
     const std::string message = library.LastError();
-    ExpectFailure(returned, message, c.says, c.stored);
+    ExpectFailure(returned, message, c.says, c.stored, c.stoppedEarly);
     EXPECT_NE(err.Text().find("CorvennaBookingRetrival: " + message), std::string::npos);
     EXPECT_EQ(host.StoredBookings(), c.stored);
   }

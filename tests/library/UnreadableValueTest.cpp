@@ -65,7 +65,7 @@ TEST_P(UnreadableValueTest, RefusesItsReservationAloneOnEveryRetrieval) {
     const Retrieval first = RetrieveThroughHost();
     EXPECT_EQ(first.result, -1);
     EXPECT_NE(first.error.find(names(bad)), std::string::npos) << first.error;
-    EXPECT_NE(first.error.find("2 bookings were stored before the failure"), std::string::npos) << first.error;
+    EXPECT_NE(first.error.find("; 2 bookings were stored\n"), std::string::npos) << first.error;
     EXPECT_EQ(first.reports, good);
     const Strings stored = HostTables();
     for (int poll = 2; poll <= 3; ++poll) {
