@@ -81,6 +81,7 @@ struct Retrieval {
   int result = 0;
   Strings reports;
   std::string error;
+  std::string standardError;  // all of it, of a run of quendale-host
 };
 
 class ReofferFixture : public ::testing::Test {
@@ -115,6 +116,7 @@ class ReofferFixture : public ::testing::Test {
     const ProgramRun program = RunProgram({QUENDALE_HOST_PATH, "retrieve"}, env);
     Retrieval run;
     run.result = program.out.empty() ? -2 : std::stoi(program.out);
+    run.standardError = program.err;
     const std::string failed = "CorvennaBookingRetrival failed: ";
     const size_t at = program.err.find(failed);
     if (at != std::string::npos) run.error = program.err.substr(at + failed.size());

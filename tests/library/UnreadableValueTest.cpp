@@ -27,6 +27,8 @@ struct Unreadable {
   const char* from;  // in a reservation as ReservationXml writes it
   const char* to;
   const char* shown;  // as the message names it
+  const char* alsoFrom = nullptr;  // a second value that makes the first unreadable
+  const char* alsoTo = nullptr;
 };
 
 void PrintTo(const Unreadable& c, std::ostream* out) { *out << c.name; }
@@ -37,6 +39,11 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   const size_t at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
   return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+std::string MadeUnreadable(const std::string& reservation, const Unreadable& c) {
+  const std::string made = Replaced(reservation, c.from, c.to);
+  return c.alsoFrom ? Replaced(made, c.alsoFrom, c.alsoTo) : made;
 }
 
 // Three reservations, the bad one first, in the middle or last; the channel
@@ -53,7 +60,7 @@ TEST_P(UnreadableValueTest, RefusesItsReservationAloneOnEveryRetrieval) {
     for (int i = 1; i <= 3; ++i) {
       const std::string id = "CM-" + std::to_string(bad) + std::to_string(i);
       const std::string reservation = ReservationXml({id}, StayXml("DBL"));
-      reservations.push_back(i == bad ? Replaced(reservation, c.from, c.to) : reservation);
+      reservations.push_back(i == bad ? MadeUnreadable(reservation, c) : reservation);
       if (i != bad) good.push_back(id + " success");
     }
     Offer(reservations);
@@ -99,8 +106,50 @@ INSTANTIATE_TEST_SUITE_P(
         Unreadable{"ArrivalTime", "ArrivalTime=\"15:30:00\"", "ArrivalTime=\"half past three\"",
                    "ArrivalTime \"half past three\""},
         Unreadable{"ArrivalTimeWithAnOffsetBeyondFourteenHours", "ArrivalTime=\"15:30:00\"",
-                   "ArrivalTime=\"15:30:00+15:00\"", "ArrivalTime \"15:30:00+15:00\""}),
+                   "ArrivalTime=\"15:30:00+15:00\"", "ArrivalTime \"15:30:00+15:00\""},
+        // Its zone moves the arrival off the calendar, before 1 January 0001 or after 31 December 9999.
+        Unreadable{"ArrivalTimeBeforeTheCalendar", "ArrivalTime=\"15:30:00\"", "ArrivalTime=\"00:30:00+02:00\"",
+                   "ArrivalTime \"00:30:00+02:00\"", "Start=\"2027-03-05\" End=\"2027-03-08\"",
+                   "Start=\"0001-01-01\" End=\"0001-01-04\""},
+        Unreadable{"ArrivalTimeAfterTheCalendar", "ArrivalTime=\"15:30:00\"", "ArrivalTime=\"23:30:00-02:00\"",
+                   "ArrivalTime \"23:30:00-02:00\"", "Start=\"2027-03-05\" End=\"2027-03-08\"",
+                   "Start=\"9999-12-31\" End=\"9999-12-31\""}),
     [](const ::testing::TestParamInfo<Unreadable>& param) { return std::string(param.param.name); });
+
+// ---- the run's message ---------------------------------------------------------------
+
+std::string WithUnits(const std::string& channelId, const std::string& units) {
+  return Replaced(ReservationXml({channelId}, StayXml("DBL")), "Units=\"1\"", "Units=\"" + units + "\"");
+}
+
+std::string RefusalOfUnits(int place, const std::string& units) {
+  return "Reservation " + std::to_string(place) + " of the reply (booking number CM-" + std::to_string(place) +
+         ") cannot be imported: its NumberOfUnits " + units + " cannot be read";
+}
+
+// Refusals before and after a stored reservation: each is named, the count is
+// of the whole run, and a megabyte-long value shows only its start and length.
+TEST_F(UnreadableValueFixture, TheMessageNamesEachRefusalAndTheBookingsTheRunStored) {
+  Offer({WithUnits("CM-1", "two"), ReservationXml({"CM-2"}, StayXml("DBL")),
+         WithUnits("CM-3", std::string(1 << 20, '7'))});
+  const Retrieval run = RetrieveThroughHost();
+  EXPECT_EQ(run.result, -1);
+  EXPECT_EQ(run.error, RefusalOfUnits(1, "\"two\"") + "; " +
+                           RefusalOfUnits(3, "\"" + std::string(48, '7') + "...\" (1048576 bytes)") +
+                           "; 1 booking was stored\n");
+  EXPECT_LT(run.standardError.size(), 2000u) << "the value is not copied";
+  EXPECT_EQ(run.reports, Strings{"CM-2 success"});
+}
+
+// A reply of many refusals: the message names the first few and counts the rest.
+TEST_F(UnreadableValueFixture, TheMessageNamesTheFirstRefusalsAndCountsTheRest) {
+  Offer({WithUnits("CM-1", "one"), WithUnits("CM-2", "two"), WithUnits("CM-3", "three"), WithUnits("CM-4", "four"),
+         WithUnits("CM-5", "five")});
+  const Retrieval run = RetrieveThroughHost();
+  EXPECT_EQ(run.result, -1);
+  EXPECT_EQ(run.error, RefusalOfUnits(1, "\"one\"") + "; " + RefusalOfUnits(2, "\"two\"") + "; " +
+                           RefusalOfUnits(3, "\"three\"") + "; and 2 more reservations cannot be imported\n");
+}
 
 // ---- arrival times -------------------------------------------------------------------
 
