@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/DatabaseCompanions.h"
 #include "platform/Dataset.h"
 #include "platform/DatasetSqlite.h"
 #include "platform/Errors.h"
@@ -87,6 +88,8 @@ void TDatabase::SetBusyTimeoutMs(int milliseconds) {
 
 void TDatabase::Connect() {
   if (fileName_.empty()) throw EDatabaseError(Format("Database '%s' has no database file name", databaseName_.c_str()));
+  if (const std::string failure = DatabaseCompanionFailure(fileName_); !failure.empty())
+    throw EDatabaseError(Format("Cannot open database file '%s': %s", fileName_.c_str(), failure.c_str()));
   sqlite3* handle = nullptr;
   const int rc = sqlite3_open_v2(fileName_.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
   if (rc != SQLITE_OK) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/DatabaseCompanions.h"
 #include "platform/Errors.h"
 #include "platform/RegistryCall.h"
 
@@ -93,6 +94,7 @@ void TStoreConnection::StatementDeleter::operator()(sqlite3_stmt* statement) con
 
 TStoreConnection::TStoreConnection(std::string path, const TStoreFileStamp& stamp, bool readWrite)
     : path_(std::move(path)), readWrite_(readWrite), stamp_(stamp) {
+  if (const std::string failure = DatabaseCompanionFailure(path_); !failure.empty()) FailStore(path_, failure);
   const int flags = (readWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOFOLLOW;
   const int result = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
   if (result != SQLITE_OK) {
@@ -105,15 +107,20 @@ TStoreConnection::TStoreConnection(std::string path, const TStoreFileStamp& stam
 
 TStoreConnection::~TStoreConnection() {
   statements_.clear();
-  // Closing copies the log into the file and removes it; a file that was
-  // replaced, changed by others or made read-only is left exactly as it is.
-  if (StampStoreFile(path_) != stamp_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  // Closing copies the log into the file and removes it by name; a file that
+  // was replaced, changed by others or made read-only is left exactly as it
+  // is, and so is whatever now stands in the place of its log.
+  if (StampStoreFile(path_) != stamp_ || !DatabaseCompanionFailure(path_).empty())
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   sqlite3_close_v2(db_);
 }
 
 std::shared_ptr<TStoreConnection> TStoreConnection::Reuse(const std::string& path, bool readWrite) {
   const auto stamp = StampStoreFile(path);
   if (!stamp) return nullptr;
+  // A connection on a rollback journal looks for a leftover journal by name at
+  // every read: what was put there since it was checked would hold that read.
+  if (!DatabaseCompanionFailure(path).empty()) return nullptr;
   TKeptConnection& kept = Kept();
   const std::lock_guard lock(kept.mutex);
   if (kept.connection && kept.connection->StillFits(path, *stamp, readWrite)) return kept.connection;

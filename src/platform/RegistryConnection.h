@@ -56,7 +56,8 @@ std::string SqliteFailure(sqlite3* db, int result);
 class TStoreConnection {
  public:
   // The kept connection when the file at `path` is still the one it was opened
-  // on, unchanged, and its mode fits (read-write serves reading too).
+  // on, unchanged, its mode fits (read-write serves reading too) and its
+  // companion files are regular files or absent (DatabaseCompanions.h).
   static std::shared_ptr<TStoreConnection> Reuse(const std::string& path, bool readWrite);
   // A new connection to a file that passed the store's checks, run through
   // `prepare` and kept in place of any other. Raises naming the file.

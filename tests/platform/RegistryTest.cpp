@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -8,6 +9,8 @@
 #include "platform/Dataset.h"
 #include "platform/Errors.h"
 #include "platform/Registry.h"
+#include "platform/RegistryConnection.h"
+#include "support/NotAFile.h"
 #include "support/RegistryFixture.h"
 #include "support/ScratchHome.h"
 #include "support/ErrorOf.h"
@@ -180,6 +183,38 @@ TEST_F(RegistryTest, ReadsSeeWhatAnotherConnectionWroteInBetween) {
   other.Execute("DELETE FROM RegValues WHERE folded = 'maxallocation'");
   EXPECT_EQ(readFresh(), -1);
   EXPECT_FALSE(keptOpen.ValueExists("MaxAllocation"));
+}
+
+// A connection on a rollback journal looks for a leftover journal at every
+// read; one put there after the connection was opened must not hold the next.
+TEST_F(RegistryTest, AFifoPutAtTheJournalOfTheKeptConnectionFailsTheNextReadAtOnce) {
+  test::SetString(Key, "HotelCode", "H1");
+  TStoreConnection::Forget(StoreFile().string());
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(StoreFile().c_str(), &db), SQLITE_OK);
+  const int switched = sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  ASSERT_EQ(switched, SQLITE_OK);
+  const auto read = [](std::string& error) {
+    TRegistry reg(KEY_READ);
+    const bool opened = reg.OpenKeyReadOnly(Key);
+    error = reg.LastError();
+    return opened ? reg.ReadString("HotelCode") : std::string();
+  };
+  std::string error;
+  ASSERT_EQ(read(error), "H1") << error;
+
+  const std::string journal = StoreFile().string() + "-journal";
+  {
+    const test::NotAFile fifo(test::NotAFileKind::Fifo, journal);
+    ASSERT_TRUE(fifo.Made());
+    const test::HangGuard guard(20, "reading the store beside a FIFO at its journal");
+    EXPECT_EQ(read(error), "");
+    EXPECT_EQ(error, "Registry store '" + StoreFile().string() + "': its journal \"" + journal +
+                         "\": " + test::KindText(test::NotAFileKind::Fifo));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(journal)));
+  }
+  EXPECT_EQ(read(error), "H1") << error;
 }
 
 struct ReplacementCase {
