@@ -175,7 +175,10 @@ int TExchangeRun::Guarded(const std::function<void()>& body) {
   }
 }
 
-void TExchangeRun::NoteFailure(const std::string& why) { failure_ += (failure_.empty() ? "" : "; ") + why; }
+void TExchangeRun::NoteFailure(const std::string& why) {
+  if (!failure_.empty()) failure_ += "; ";
+  failure_ += why;
+}
 
 void TExchangeRun::NoteStop(const std::string& why) {
   NoteFailure(why);

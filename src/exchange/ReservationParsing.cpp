@@ -345,9 +345,9 @@ std::optional<TParsedReservation> ReadReservation(const XmlNode& element, int pl
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const EUnreadableValue& unreadable) {
-    refused.push_back(RefusalText(place, "its " + std::string(unreadable.what()) + " cannot be read"));
+    refused.push_back(RefusalText(place, std::string("its ").append(unreadable.what()).append(" cannot be read")));
   } catch (const std::exception& error) {
-    refused.push_back(RefusalText(place, "its values cannot be read: " + BareExcerpt(error.what())));
+    refused.push_back(RefusalText(place, std::string("its values cannot be read: ").append(BareExcerpt(error.what()))));
   }
   WithdrawReport(ParsedStay.CorvennaID);
   return std::nullopt;

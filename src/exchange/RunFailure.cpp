@@ -20,7 +20,10 @@ std::string RetrievalFailureMessage(const std::string& failures, int32_t storedB
 
 std::string NamedRefusals(const std::vector<std::string>& refusals, const std::string& outcome) {
   std::string text;
-  for (size_t i = 0; i < refusals.size() && i < NamedRefusalCount; ++i) text += (i == 0 ? "" : "; ") + refusals[i];
+  for (size_t i = 0; i < refusals.size() && i < NamedRefusalCount; ++i) {
+    if (i > 0) text += "; ";
+    text += refusals[i];
+  }
   if (refusals.size() <= NamedRefusalCount) return text;
   const size_t more = refusals.size() - NamedRefusalCount;
   return text + Format("; and %zu more reservation%s %s", more, more == 1 ? "" : "s", outcome.c_str());

@@ -91,8 +91,11 @@ inline constexpr size_t ExcerptBytes = 48;
 }  // namespace
 
 std::string QuotedExcerpt(std::string_view utf8) {
-  if (utf8.size() <= LongTextBytes) return "\"" + EscapeNonXmlText(utf8) + "\"";
-  return "\"" + EscapeNonXmlText(Utf8Left(utf8, ExcerptBytes)) + "...\" (" + std::to_string(utf8.size()) + " bytes)";
+  const bool whole = utf8.size() <= LongTextBytes;
+  std::string quoted(1, '"');
+  quoted.append(EscapeNonXmlText(whole ? utf8 : Utf8Left(utf8, ExcerptBytes)));
+  if (whole) return quoted.append(1, '"');
+  return quoted.append("...\" (").append(std::to_string(utf8.size())).append(" bytes)");
 }
 
 std::string BareExcerpt(std::string_view utf8) {
