@@ -1,19 +1,20 @@
 #pragma once
-// Importing retrieved reservations: the records a reply is parsed into, the
-// import's state that lives as long as the library stays loaded, the parser of
-// the retrieval reply and the saving of one room stay into the host database.
+// Importing retrieved reservations: the records the save works with, the
+// import's state that lives as long as the library stays loaded, the import of
+// the retrieval reply and the saving of one reservation into the host database.
 #include <cstdint>
-#include <optional>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/ArrivalTime.h"
 #include "platform/Currency.h"
 #include "platform/DateTime.h"
 
 namespace corvenna {
 
 class XmlDocument;
+struct TJudgement;
+struct TReservationDigests;
 
 // The guest of the reservation being imported.
 struct TGuestNameRec {
@@ -64,14 +65,11 @@ struct TGuestDataRec {
   bool DepartureUnknown = false;
 };
 
-// One HotelReservation as the walk read it, whole, before anything of it is
-// saved: its guest, its own values, and each of its room stays (every stay
-// record carries the reservation's values too).
+// One reservation as the save stores it: its guest, its own values, and each
+// of its room stays (every stay record carries the reservation's values too).
 struct TParsedReservation {
   TGuestNameRec guest;
   TGuestDataRec values;
-  std::string arrivalTime;  // of its own first ResGuest, as written
-  std::optional<TArrivalTimeReading> arrivalReading;  // of that text; none when it is empty
   std::vector<TGuestDataRec> stays;
 };
 
@@ -99,6 +97,15 @@ extern TDateTime PrevArrivalDate;
 // Resets the room stay, and the guest too when ClearGuest.
 void ClearReservationRecord(bool ClearGuest);
 
+// The travel agent and the booking number a reservation's bookings carry:
+// its own, else those of the last reservation that gave them (across
+// retrievals, while the library stays loaded), which its own replace.
+struct TFillIns {
+  std::string travelBookingNo;
+  std::string travelAgent;
+};
+TFillIns TakeFillIns(const TGuestDataRec& values);
+
 // Begins an import: the counters start at 0, no booking of it exists yet, and
 // the settings a save needs (LastAutoGenNo, DefaultArrival, Type1..Type16)
 // are read once more, at its first save.
@@ -107,27 +114,26 @@ void StartImport();
 // the reservation before it is carried into this one.
 void StartReservation();
 
-// No report is sent for the reservation of that channel id (none: nothing to
-// withdraw): its last version in the reply could not be read.
-void WithdrawReport(const std::string& channelId);
+// What the save of a reservation did.
+struct TSaveOutcome {
+  int32_t stored = 0;  // bookings stored now
+  // Its report: success when every room stay is stored (now or by an earlier
+  // import), else the first refusal among them.
+  int32_t valid = ValidStored;
+  std::string guestId;  // the first room stay's first booking; empty when it has none
+};
 
-// The place (1, 2, ...) in the reply of the reservation that the OtaResponse
-// row of that booking number reports; 0 for none.
-int32_t ReplyPositionOf(const std::string& bookingNo);
-
-// Stores a whole reservation as one transaction: guests, bookings (as many
-// of a room stay as its NumberOfUnits; all of a stay or none), group rows,
-// occupancy, the import record and its one OtaResponse row are written
-// together or not at all. Its identity (channel id, or agent and booking
-// number) is taken as its own elements gave it, before the fill-ins. A
-// reservation the import record holds bookings of is judged as a whole
-// against the reservation as first offered: the same one stores only the
-// stays not stored yet; a changed one stores nothing and is refused
-// (Valid 2). One without ids is recognised by its whole digest alone. A stay
-// without an arrival or a departure, or with fewer than one unit, is refused
-// (Valid 2). Returns the bookings stored. Raises on a
-// database failure, with the import's state as it was before the call.
-int32_t SaveReservation(const TParsedReservation& reservation);
+// Stores a reservation judged to be stored, as one transaction: guests,
+// bookings (as many of a room stay as its NumberOfUnits; all of a stay or
+// none), group rows, occupancy, the import record and what `report` writes of
+// the outcome are written together or not at all. The stays the judgement finds stored already are not stored
+// again; they stand for their bookings, whose guest and group the others
+// join. A stay without an arrival or a departure, or with fewer than one
+// unit, is refused (Valid 2). Raises on a database failure, with the
+// import's state as it was before the call.
+TSaveOutcome SaveReservation(const TParsedReservation& reservation, const TJudgement& judgement,
+                             const TReservationDigests& digests,
+                             const std::function<void(const TSaveOutcome&)>& report = {});
 
 // The RoomNo of the first room of host room type `slot` that is free from
 // arrival to departure, or the empty text; a room without a number is none.
@@ -143,17 +149,21 @@ struct TImportFailures {
   // One text per reservation refused for a value the import cannot read,
   // naming its place in the reply, its booking number and the value.
   std::vector<std::string> refusedReservations;
+  // One text per cancellation the hotel still holds bookings of, naming them.
+  std::vector<std::string> heldCancellations;
   // The failure that ended the walk; empty when it went through the whole reply.
   std::string stopError;
 };
 
 // Imports the retrieval reply: creates the import record when the database
-// lacks it and empties OtaResponse (a failure of either raises),
-// then reads and saves every HotelReservation in turn and tells the user the
-// outcome unless SilentRun. A reservation whose values cannot be read or
-// converted is refused alone (nothing of it stored, no OtaResponse row for
-// it, also where an earlier version of it in the reply left one); a failure
-// of the host database ends the walk with an error message.
+// lacks it and empties OtaResponse (a failure of either raises), reads every
+// HotelReservation as the channel wrote it, judges the last version of each
+// reservation against the import record, stores what is to be stored, writes
+// one OtaResponse row for each judged reservation that is to be reported, and
+// tells the user the outcome unless SilentRun. A reservation whose values
+// cannot be read or converted is refused alone (nothing of it stored, no
+// OtaResponse row); a failure of the host database ends the walk with an
+// error message.
 TImportFailures ParseReservations(XmlDocument& Doc);
 
 // An xs:date text at midnight; raises EConvertError for any other text.

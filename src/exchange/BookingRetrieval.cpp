@@ -6,6 +6,7 @@
 #include "exchange/BookingImport.h"
 #include "exchange/CorvennaMessages.h"
 #include "exchange/ExchangeFrame.h"
+#include "exchange/ImportReport.h"
 #include "exchange/RetrievalLock.h"
 #include "platform/Clock.h"
 #include "platform/Dataset.h"
@@ -155,6 +156,9 @@ void RetrieveAndReport(TExchangeRun& run, bool silent) {
   const TImportFailures import = ParseReservations(doc);
   if (!import.refusedReservations.empty())
     run.NoteFailure(NamedRefusals(import.refusedReservations, "cannot be imported"));
+  if (!import.heldCancellations.empty())
+    run.NoteFailure(
+        NamedRefusals(import.heldCancellations, "cancelled by the channel manager must be cancelled at the front desk"));
   if (!import.stopError.empty()) run.NoteStop("The import of the reply stopped: " + import.stopError);
   SendReports(run);
   run.WriteLogBlock();

@@ -106,60 +106,64 @@ std::string StayDigest(const std::vector<std::string>& values) { return DigestOf
 namespace {
 
 constexpr const char* SelectRecordedStays =
-    "Select StayNo, GuestID, ArrivalDate, DepartureDate, RoomTypeCode, StayDigest, ReservationDigest";
+    "Select I.StayNo, I.GuestID, I.StayDigest, I.ReservationDigest,"
+    " D.GuestID as HeldID, D.RoomNumber as HeldRoom, D.ArrivalDate as HeldArrival, D.Cancelled as HeldCancelled"
+    " from OtaImport I left join GuestData D on D.GuestID = I.GuestID";
 constexpr const char* OfReservation =
-    " from OtaImport Where ChannelID = :ChannelID and TravelAgent = :Agent and TravelBookingNo = :BookingNo";
+    " Where I.ChannelID = :ChannelID and I.TravelAgent = :Agent and I.TravelBookingNo = :BookingNo";
+
+std::optional<THeldBooking> HeldBookingOf(TQuery& query) {
+  if (query.FieldByName("HeldID").IsNull()) return std::nullopt;
+  TField& cancelled = query.FieldByName("HeldCancelled");
+  return THeldBooking{query.FieldByName("HeldRoom").AsString(), query.FieldByName("HeldArrival").AsDateTime(),
+                      !cancelled.IsNull() && cancelled.AsBoolean()};
+}
 
 std::vector<TRecordedStay> RecordedStaysOf(TQuery& query) {
   std::vector<TRecordedStay> stays;
   query.Open();
   for (query.First(); !query.Eof(); query.Next())
     stays.push_back(TRecordedStay{query.FieldByName("StayNo").AsInteger(), query.FieldByName("GuestID").AsInteger(),
-                                  query.FieldByName("ArrivalDate").AsDateTime(),
-                                  query.FieldByName("DepartureDate").AsDateTime(),
-                                  query.FieldByName("RoomTypeCode").AsString(),
                                   TextOrNone(query.FieldByName("StayDigest")),
-                                  TextOrNone(query.FieldByName("ReservationDigest"))});
+                                  TextOrNone(query.FieldByName("ReservationDigest")), HeldBookingOf(query)});
   return stays;
 }
 
-}  // namespace
-
-std::vector<TRecordedStay> FindRecordedReservation(const TStayKey& key) {
-  if (key.Empty()) return {};
-  THostQuery query({SelectRecordedStays, OfReservation, " Order by StayNo"});
-  BindReservation(*query, key);
-  return RecordedStaysOf(*query);
-}
-
-std::vector<TRecordedStay> FindRecordedContent(const TStayKey& key, const std::string& reservationDigest) {
-  THostQuery query({SelectRecordedStays, OfReservation, " and ReservationDigest = :Digest Order by StayNo"});
-  BindReservation(*query, key);
-  query->ParamByName("Digest").SetAsString(reservationDigest);
-  return RecordedStaysOf(*query);
-}
-
 int32_t HighestRecordedStayNo(const TStayKey& key) {
-  THostQuery query({"Select coalesce(max(StayNo), 0) as Highest", OfReservation});
+  THostQuery query({"Select coalesce(max(I.StayNo), 0) as Highest from OtaImport I", OfReservation});
   BindReservation(*query, key);
   query->Open();
   return query->FieldByName("Highest").AsInteger();
 }
 
-void RecordStay(const TStayKey& key, const TRecordedStay& stay, TDateTime importDate) {
+}  // namespace
+
+TRecord RecordOfReservation(const TStayKey& key, const std::string& reservationDigest) {
+  const bool byContent = key.Empty();
+  THostQuery query({SelectRecordedStays, OfReservation,
+                    byContent ? " and I.ReservationDigest = :Digest Order by I.StayNo" : " Order by I.StayNo"});
+  BindReservation(*query, key);
+  if (byContent) query->ParamByName("Digest").SetAsString(reservationDigest);
+  TRecord record;
+  record.stays = RecordedStaysOf(*query);
+  record.highestStayNo = HighestRecordedStayNo(key);
+  return record;
+}
+
+void RecordStay(const TStayKey& key, const TBookingRecord& booking, TDateTime importDate) {
   THostQuery query({"Insert into OtaImport (ChannelID, TravelAgent, TravelBookingNo, StayNo, GuestID,",
                     " ArrivalDate, DepartureDate, RoomTypeCode, ImportDate, StayDigest, ReservationDigest)",
                     "Values (:ChannelID, :Agent, :BookingNo, :StayNo, :GuestID,",
                     " :Arrival, :Departure, :RoomTypeCode, :ImportDate, :StayDigest, :ReservationDigest)"});
   BindReservation(*query, key);
   query->ParamByName("StayNo").SetAsInteger(key.stayNo);
-  query->ParamByName("GuestID").SetAsInteger(stay.guestId);
-  query->ParamByName("Arrival").SetAsDateTime(stay.arrival);
-  query->ParamByName("Departure").SetAsDateTime(stay.departure);
-  query->ParamByName("RoomTypeCode").SetAsString(stay.roomTypeCode);
+  query->ParamByName("GuestID").SetAsInteger(booking.guestId);
+  query->ParamByName("Arrival").SetAsDateTime(booking.arrival);
+  query->ParamByName("Departure").SetAsDateTime(booking.departure);
+  query->ParamByName("RoomTypeCode").SetAsString(booking.roomTypeCode);
   query->ParamByName("ImportDate").SetAsDateTime(importDate);
-  query->ParamByName("StayDigest").SetAsString(stay.digest.value_or(std::string()));
-  query->ParamByName("ReservationDigest").SetAsString(stay.reservationDigest.value_or(std::string()));
+  query->ParamByName("StayDigest").SetAsString(booking.stayDigest);
+  query->ParamByName("ReservationDigest").SetAsString(booking.reservationDigest);
   query->ExecSQL();
 }
 

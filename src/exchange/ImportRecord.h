@@ -17,10 +17,9 @@ namespace corvenna {
 // Names one stored booking of one reservation across retrievals: the channel's
 // id of the reservation when it has one, otherwise the travel agent and the
 // travel booking number, and the booking's number (1, 2, ...) among those
-// recorded for the reservation. Rows of versions before the reservation
-// digest number a room stay by its place in the reservation. Reservations
-// without ids (and of one travel agent) share one key: their rows are told
-// apart by their reservation digest, and numbered across all of them.
+// recorded for the reservation. Reservations without ids (and of one travel
+// agent) share one key: their rows are told apart by their reservation
+// digest, and numbered across all of them.
 struct TStayKey {
   std::string channelId;
   std::string travelAgent;
@@ -31,19 +30,28 @@ struct TStayKey {
   bool Empty() const { return channelId.empty() && travelBookingNo.empty(); }
 };
 
+// A booking the import stored, as the hotel holds it now.
+struct THeldBooking {
+  std::string roomNumber;
+  TDateTime arrival = 0;
+  bool cancelled = false;  // GuestData.Cancelled is true
+};
+
 // What the record keeps of one stored booking.
 struct TRecordedStay {
   int32_t stayNo = 0;
   int32_t guestId = 0;
-  TDateTime arrival = 0;
-  TDateTime departure = 0;
-  std::string roomTypeCode;
-  // With a reservation digest: of the room stay the booking belongs to.
-  // Without one (an earlier version's row): of every value the import took
-  // for the stay, reservation included; none in the oldest rows.
-  std::optional<std::string> digest;
-  // Of the whole reservation as first offered; none in an earlier version's row.
+  std::optional<std::string> digest;  // of the room stay the booking belongs to
+  // Of the whole reservation as first offered.
   std::optional<std::string> reservationDigest;
+  // None when the hotel has deleted the booking.
+  std::optional<THeldBooking> booking;
+};
+
+// What the record holds of one reservation.
+struct TRecord {
+  std::vector<TRecordedStay> stays;  // by stayNo
+  int32_t highestStayNo = 0;  // of every reservation under its key
 };
 
 // Creates the table and its key index when the host database lacks them, and
@@ -55,18 +63,23 @@ void EnsureImportRecord();
 std::string StayDigest(std::initializer_list<std::string_view> values);
 std::string StayDigest(const std::vector<std::string>& values);
 
-// Every booking recorded for the reservation of that key (its stayNo is not
-// read), by stayNo; none for an empty key.
-std::vector<TRecordedStay> FindRecordedReservation(const TStayKey& key);
+// The bookings recorded for the reservation of that key (its stayNo is not
+// read) or, for the key of reservations without ids, for the one whose
+// reservation digest is `reservationDigest`.
+TRecord RecordOfReservation(const TStayKey& key, const std::string& reservationDigest);
 
-// The bookings recorded under the key of reservations without ids whose
-// reservation digest is `reservationDigest`, by stayNo.
-std::vector<TRecordedStay> FindRecordedContent(const TStayKey& key, const std::string& reservationDigest);
+// One booking as the record keeps it.
+struct TBookingRecord {
+  int32_t guestId = 0;
+  TDateTime arrival = 0;
+  TDateTime departure = 0;
+  std::string roomTypeCode;
+  std::string stayDigest;
+  std::string reservationDigest;
+};
 
-// The highest stayNo recorded under the key; 0 for none.
-int32_t HighestRecordedStayNo(const TStayKey& key);
-
-// Records a stored room stay; part of the transaction that stores it.
-void RecordStay(const TStayKey& key, const TRecordedStay& stay, TDateTime importDate);
+// Records a stored booking under the key and its stayNo; part of the
+// transaction that stores it.
+void RecordStay(const TStayKey& key, const TBookingRecord& booking, TDateTime importDate);
 
 }  // namespace corvenna

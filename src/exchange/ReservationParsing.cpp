@@ -1,22 +1,14 @@
-// Turning the retrieval reply into parsed reservations: four finders over the
-// children of one HotelReservation and four walkers over any depth, each
-// walker handling an element's descendants before the element itself. A
-// reservation is read whole before anything of it is saved.
+// Reading the retrieval reply into reservations as the channel wrote them:
+// four finders over the children of one HotelReservation and four walkers
+// over any depth, each walker handling an element's descendants before the
+// element itself. Nothing here depends on a setting or the locale.
 #include <climits>
 #include <new>
-#include <optional>
 #include <utility>
 #include <vector>
 
-#include "data/OtaDataCheck.h"
-#include "data/OtaDataModule.h"
-#include "data/OtaGfgIni.h"
-#include "exchange/AmountText.h"
 #include "exchange/BookingImport.h"
-#include "exchange/ExchangeFrame.h"
-#include "exchange/ImportRecord.h"
-#include "platform/ArrivalTime.h"
-#include "platform/Clock.h"
+#include "exchange/WrittenReservation.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
 #include "platform/XmlCharacters.h"
@@ -27,29 +19,16 @@ namespace corvenna {
 
 TDateTime XSDateToDateTime(const std::string& text) { return ParseXsDate(text); }
 
+EUnreadableValue::EUnreadableValue(const std::string& name, const std::string& text)
+    : Exception(name + " " + QuotedExcerpt(text)) {}
+
 namespace {
 
 inline constexpr size_t MaxNotesUnits = 255;
 
 using TNodeList = std::vector<XmlNode>;
 
-// The settings the walk works with, read once at its start, like the rest of
-// the import's: nothing changes them while one retrieval runs.
-struct TParseSettings {
-  bool useUtc = true;
-  bool afterTax = true;
-  bool useDot = true;
-};
-TParseSettings Settings;
-
 bool IsElement(const XmlNode& node) { return node.NodeType() == XmlNode::Element; }
-
-// A value of the reply that the import cannot read. It refuses the reservation
-// that holds it, and that reservation alone.
-class EUnreadableValue : public Exception {
- public:
-  EUnreadableValue(const std::string& name, const std::string& text) : Exception(name + " " + QuotedExcerpt(text)) {}
-};
 
 // The value converted, or EUnreadableValue naming it.
 template <typename Convert>
@@ -65,9 +44,13 @@ TDateTime ReadDate(const char* name, const std::string& value) {
   return ReadValue(std::string("TimeSpan ") + name, Trim(value), XSDateToDateTime);
 }
 
+int32_t ReadInteger(const std::string& name, const std::string& value) {
+  return ReadValue(name, Trim(value), [](const std::string& text) { return StrToInt(text); });
+}
+
 // A count below zero stands for no number of people or rooms.
 int32_t ReadCount(const std::string& name, const std::string& value) {
-  const int32_t count = ReadValue(name, Trim(value), [](const std::string& text) { return StrToInt(text); });
+  const int32_t count = ReadInteger(name, value);
   if (count < 0) throw EUnreadableValue(name, Trim(value));
   return count;
 }
@@ -123,34 +106,29 @@ void ParseHotelReservationID(const TNodeList& nodes) {
   });
 }
 
-// The dates of one node list of a room stay, by which its Total is divided.
+// The dates of one node list of a room stay, by which its Total is divided;
+// none stands for the walk's "now".
 struct TStayDates {
-  TDateTime start;
-  TDateTime end;
+  std::optional<TDateTime> start;
+  std::optional<TDateTime> end;
 };
 
-void ReadTimeSpan(const XmlNode& element, TStayDates& dates) {
+void ReadTimeSpan(const XmlNode& element, TStayDates& dates, TWrittenStay& stay) {
   for (const auto& [name, value] : element.Attributes()) {
-    if (name == "Start") {
-      dates.start = ParsedStay.ArrivalDate = ReadDate("Start", value);
-      ParsedStay.ArrivalUnknown = false;
-    }
-    if (name != "End") continue;
-    dates.end = ParsedStay.DepartureDate = ReadDate("End", value);
-    ParsedStay.DepartureUnknown = false;
+    if (name == "Start") dates.start = stay.arrival = ReadDate("Start", value);
+    if (name == "End") dates.end = stay.departure = ReadDate("End", value);
   }
 }
 
-void ReadRoomRate(const XmlNode& element) {
+void ReadRoomRate(const XmlNode& element, TWrittenStay& stay) {
   for (const auto& [name, value] : element.Attributes()) {
-    if (name == "RoomTypeCode") ParsedStay.RoomTypeCode = ValidUtf8(Trim(value));
-    if (name == "RatePlanCode") ParsedStay.RatePlanCode = ValidUtf8(Trim(value));
-    if (name == "NumberOfUnits")
-      ParsedStay.NoRooms = ReadValue("NumberOfUnits", Trim(value), [](const std::string& text) { return StrToInt(text); });
+    if (name == "RoomTypeCode") stay.roomTypeCode = ValidUtf8(Trim(value));
+    if (name == "RatePlanCode") stay.ratePlanCode = ValidUtf8(Trim(value));
+    if (name == "NumberOfUnits") stay.units = ReadInteger("NumberOfUnits", value);
   }
 }
 
-void ReadGuestCount(const XmlNode& element) {
+void ReadGuestCount(const XmlNode& element, TWrittenStay& stay) {
   std::string code;
   std::string countText;
   int32_t count = 0;
@@ -160,50 +138,42 @@ void ReadGuestCount(const XmlNode& element) {
     countText = value;
     count = ReadCount("GuestCount Count", value);
   }
-  if (code == "10") ParsedStay.NoAdults = count;
-  if (code == "8") ParsedStay.NoChildren = count;
+  if (code == "10") stay.adults = count;
+  if (code == "8") stay.children = count;
   if (code != "7") return;
-  const int64_t children = int64_t{ParsedStay.NoChildren} + count;
+  const int64_t children = int64_t{stay.children} + count;
   if (children > INT32_MAX)
-    throw EUnreadableValue("children's GuestCount Count", IntToStr(ParsedStay.NoChildren) + " + " + Trim(countText));
-  ParsedStay.NoChildren = static_cast<int32_t>(children);
+    throw EUnreadableValue("children's GuestCount Count", IntToStr(stay.children) + " + " + Trim(countText));
+  stay.children = static_cast<int32_t>(children);
 }
 
-void ReadTotal(const XmlNode& element, const TStayDates& dates) {
-  const std::string amountName = Settings.afterTax ? "AmountAfterTax" : "AmountBeforeTax";
-  const bool useDot = Settings.useDot;
+// Both amounts are kept as written: which of them is the rate, and how it is
+// read, are the hotel's settings of the day it is stored.
+void ReadTotal(const XmlNode& element, const TStayDates& dates, TWrittenStay& stay) {
   for (const auto& [name, value] : element.Attributes()) {
-    if (name == "CurrencyCode") ParsedStay.CurrCode = ValidUtf8(Trim(value));
-    if (name != amountName) continue;
-    ParsedStay.RoomRateQuoted = ReadValue("Total " + amountName, Trim(value), [&](const std::string& trimmed) {
-      long double amount = StrToFloat(useDot ? DotAmountText(trimmed, FormatSettings()) : trimmed);
-      if (!SameDay(dates.start, dates.end)) {
-        const int nights = DaysBetween(dates.start, dates.end);
-        if (nights >= 1) amount /= nights;
-      }
-      return Currency::FromDouble(amount);
-    });
+    if (name == "CurrencyCode") stay.currencyCode = ValidUtf8(Trim(value));
+    if (name == "AmountAfterTax") stay.afterTax = TWrittenAmount{Trim(value), dates.start, dates.end};
+    if (name == "AmountBeforeTax") stay.beforeTax = TWrittenAmount{Trim(value), dates.start, dates.end};
   }
 }
 
-void ReadRoomStayElement(const XmlNode& element, TStayDates& dates) {
+void ReadRoomStayElement(const XmlNode& element, TStayDates& dates, TWrittenStay& stay) {
   const std::string name = element.NodeName();
-  if (name == "Text") ParsedStay.Notes = Utf16Left(ReplaceAll(TextOf(element), "\r\n", " "), MaxNotesUnits);
-  if (name == "TimeSpan") ReadTimeSpan(element, dates);
-  if (name == "RoomRate") ReadRoomRate(element);
-  if (name == "GuestCount") ReadGuestCount(element);
-  if (name == "Total") ReadTotal(element, dates);
+  if (name == "Text") stay.notes = Utf16Left(ReplaceAll(TextOf(element), "\r\n", " "), MaxNotesUnits);
+  if (name == "TimeSpan") ReadTimeSpan(element, dates, stay);
+  if (name == "RoomRate") ReadRoomRate(element, stay);
+  if (name == "GuestCount") ReadGuestCount(element, stay);
+  if (name == "Total") ReadTotal(element, dates, stay);
 }
 
 // Each node list has its own dates: a Total is divided only by a TimeSpan
 // that stands before it in the same list.
-void ParseRoomStay(const TNodeList& nodes) {
-  const TDateTime now = Now();
-  TStayDates dates{now, now};
+void ParseRoomStay(const TNodeList& nodes, TWrittenStay& stay) {
+  TStayDates dates;
   for (const XmlNode& node : nodes) {
     if (!IsElement(node)) continue;
-    ParseRoomStay(node.ChildNodes());
-    ReadRoomStayElement(node, dates);
+    ParseRoomStay(node.ChildNodes(), stay);
+    ReadRoomStayElement(node, dates, stay);
   }
 }
 
@@ -246,47 +216,15 @@ void ParseResGlobalInfo(const TNodeList& children) {
   ForGrandchildren(children, "ResGlobalInfo", ParseHotelReservationID);
 }
 
-// Under UseUTCTime a time without a zone is a UTC time: the reading says so,
-// so that "14:00" and "14:00:00Z" are one time when a re-offer is compared.
-std::optional<TArrivalTimeReading> ReadArrivalTimeOf(const std::string& written) {
-  if (written.empty()) return std::nullopt;
-  TArrivalTimeReading reading =
-      ReadValue("ArrivalTime", written, [](const std::string& text) { return ReadArrivalTime(text); });
-  if (Settings.useUtc && !reading.zoneOffsetMinutes) reading.zoneOffsetMinutes = 0;
-  return reading;
-}
-
-// By the zone's rules on the stay's own arrival date, so a summer arrival gets
-// summer time; 0 (the host's default) when the reservation gives no time. A
-// time the system cannot convert, or one its zone moves off the calendar
-// (before 1 January 0001, after 31 December 9999), cannot be stored.
-TDateTime StayArrivalTime(const TParsedReservation& reservation, TDateTime arrivalDate) {
-  if (!reservation.arrivalReading) return 0;
-  try {
-    return LocalArrivalTime(*reservation.arrivalReading, Settings.useUtc, arrivalDate);
-  } catch (const Exception&) {
-    throw EUnreadableValue("ArrivalTime", reservation.arrivalTime);
-  }
-}
-
-// Each room stay starts from the reservation's values, so that none of them
-// carries anything of the stay before it.
-void ParseRoomStays(const TNodeList& children, TParsedReservation& reservation) {
+void ParseRoomStays(const TNodeList& children, std::vector<TWrittenStay>& stays) {
   for (const XmlNode& child : children) {
     if (!IsElement(child) || child.NodeName() != "RoomStays") continue;
     for (const XmlNode& stay : child.ChildNodes()) {
       if (!IsElement(stay)) continue;
-      ParsedStay = reservation.values;
-      ParsedStay.ArrivalUnknown = true;
-      ParsedStay.DepartureUnknown = true;
-      ParseRoomStay(stay.ChildNodes());
-      ParsedStay.ArrivalTime = StayArrivalTime(reservation, ParsedStay.ArrivalDate);
-      reservation.stays.push_back(ParsedStay);
+      ParseRoomStay(stay.ChildNodes(), stays.emplace_back());
     }
   }
 }
-
-// ---- the walk of the whole reply -------------------------------------------------------
 
 std::string OwnArrivalTime(const TNodeList& children) {
   for (const XmlNode& child : children) {
@@ -297,96 +235,46 @@ std::string OwnArrivalTime(const TNodeList& children) {
   return std::string();
 }
 
-std::string BookingNumberList() {
-  std::string list;
-  TTable& responses = DM().tblOtaResponse;
-  for (responses.First(); !responses.Eof(); responses.Next())
-    list += MsgBookingNo + " - " + responses.FieldByName("BookingNo").AsString() + "\n\r";
-  return list;
-}
+// ---- one reservation -----------------------------------------------------------------
 
-std::string ResultText() {
-  std::string text = IntToStr(NewReservationCount) + " - " + MsgNewReservRecorded;
-  if (RejectedReservationCount > 0) text += " (" + IntToStr(RejectedReservationCount) + " - " + MsgError + ")";
-  return text;
-}
-
-TParsedReservation ParseReservation(const TNodeList& children) {
+void ReadReservationValues(const XmlNode& element, TWrittenReservation& reservation) {
+  const TNodeList children = element.ChildNodes();
+  reservation.resStatus = Trim(element.Attribute("ResStatus"));
   ParsePOSAndUniqueID(children);
   ParseResGuests(children);
   ParseResGlobalInfo(children);
-  const std::string arrivalTime = OwnArrivalTime(children);
-  TParsedReservation reservation{ParsedGuest, ParsedStay, arrivalTime, ReadArrivalTimeOf(arrivalTime), {}};
-  ParseRoomStays(children, reservation);
-  return reservation;
+  reservation.arrivalTime = OwnArrivalTime(children);
+  ParseRoomStays(children, reservation.stays);
 }
 
-std::string JoinLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
-  return text;
-}
-
-std::string RefusalText(int place, const std::string& why) {
-  const TGuestDataRec& s = ParsedStay;
-  const std::string& bookingNo = s.CorvennaID.empty() ? s.TravelBookingNo : s.CorvennaID;
-  return Format("Reservation %d of the reply (booking number %s) cannot be imported: %s", place,
-                BareExcerpt(bookingNo).c_str(), why.c_str());
-}
-
-// Whatever reading one reservation's values raises refuses that reservation
-// alone: only the host database, the channel manager or the run itself may
-// end the walk. Nothing of it is stored, and the report an earlier version of
-// it in the reply left is withdrawn, so that the channel manager offers this
-// last version again.
-std::optional<TParsedReservation> ReadReservation(const XmlNode& element, int place, std::vector<std::string>& refused) {
+// Whatever reading one reservation raises refuses that reservation alone:
+// what was read of it (its ids) still names it.
+TWrittenReservation ReadReservation(const XmlNode& element, int32_t place) {
+  StartReservation();
+  TWrittenReservation reservation;
+  reservation.place = place;
   try {
-    return ParseReservation(element.ChildNodes());
+    ReadReservationValues(element, reservation);
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const EUnreadableValue& unreadable) {
-    refused.push_back(RefusalText(place, std::string("its ").append(unreadable.what()).append(" cannot be read")));
+    reservation.unreadable = std::string("its ").append(unreadable.what()).append(" cannot be read");
   } catch (const std::exception& error) {
-    refused.push_back(RefusalText(place, std::string("its values cannot be read: ").append(BareExcerpt(error.what()))));
+    reservation.unreadable = std::string("its values cannot be read: ").append(BareExcerpt(error.what()));
   }
-  WithdrawReport(ParsedStay.CorvennaID);
-  return std::nullopt;
-}
-
-void WalkReservations(const XmlDocument& doc, std::vector<std::string>& refused) {
-  const std::vector<XmlNode> reservations = doc.GetElementsByTagName("HotelReservation");
-  if (reservations.empty()) {
-    ShowExchangeMessage(TaskIcon::Information, MsgInformation, MsgNoreservation, MsgNoNewReservation);
-    return;
-  }
-  int place = 0;
-  for (const XmlNode& element : reservations) {
-    ++place;
-    StartReservation();
-    if (const std::optional<TParsedReservation> reservation = ReadReservation(element, place, refused))
-      SaveReservation(*reservation);
-  }
-  ShowExchangeMessage(TaskIcon::Information, MsgInformation, MsgNewReservation, ResultText(), BookingNumberList());
-  if (!refused.empty()) ShowExchangeMessage(TaskIcon::Error, MsgError, MsgError, JoinLines(refused));
+  reservation.guest = ParsedGuest;
+  reservation.values = ParsedStay;
+  return reservation;
 }
 
 }  // namespace
 
-TImportFailures ParseReservations(XmlDocument& Doc) {
-  Settings = TParseSettings{ReadUseUTCTime(), ReadRateIncludingTax(), ReadUseDot()};
-  EnsureImportRecord();
-  DM().tblOtaResponse.EmptyTable();
-  StartImport();
-  // The import writes no room: the rooms are counted once, not for every booking.
-  const TRoomCountHold roomCounts;
-  TImportFailures failures;
-  try {
-    WalkReservations(Doc, failures.refusedReservations);
-  } catch (const std::exception& error) {
-    ShowExchangeMessage(TaskIcon::Error, MsgError, MsgError, error.what());
-    failures.stopError = error.what();
-  }
-  return failures;
+std::vector<TWrittenReservation> ReadReservations(const XmlDocument& doc) {
+  std::vector<TWrittenReservation> reservations;
+  int32_t place = 0;
+  for (const XmlNode& element : doc.GetElementsByTagName("HotelReservation"))
+    reservations.push_back(ReadReservation(element, ++place));
+  return reservations;
 }
 
 }  // namespace corvenna

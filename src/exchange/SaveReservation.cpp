@@ -1,11 +1,10 @@
-// Saving one parsed reservation: its guest, the group links, the rooms, the
-// bookings, their occupancy, their import record and the outcome row, as one
+// Saving one reservation as its judgement says: its guest, the group links,
+// the rooms, the bookings, their occupancy and their import record, as one
 // transaction; for a reservation offered again, only what it still lacks.
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <functional>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "exchange/GuestNumbers.h"
 #include "exchange/ImportRecord.h"
 #include "exchange/ReofferJudgement.h"
+#include "exchange/ReservationDigest.h"
 #include "exchange/SlotCodes.h"
 #include "platform/Clock.h"
 #include "platform/Dataset.h"
@@ -50,12 +50,8 @@ struct TImportTrack {
   std::string reservationGuestCode;  // guest of the reservation's earlier bookings
   TStayKey key;  // the reservation's key; stayNo is the last booking number given
   std::string reservationDigest;
-  int32_t reservationNo = 0;  // the reservation's place in the reply
 };
 TImportTrack Track;
-
-// The place in the reply of the reservation each OtaResponse row reports.
-std::map<std::string, int32_t> ReplyPositions;
 
 // The settings a save works with, read once per import: nothing changes them
 // while one retrieval runs, and reading them anew for every room stay would
@@ -112,11 +108,9 @@ void RestoreState(const TImportState& state) {
   Track = state.track;
 }
 
-void FillIn(std::string& value, std::string& last) {
-  if (!value.empty())
-    last = value;
-  else
-    value = last;
+std::string FillIn(const std::string& value, std::string& last) {
+  if (!value.empty()) last = value;
+  return last;
 }
 
 bool CoversPreviousArrival() {
@@ -282,36 +276,14 @@ int32_t StoreBooking(const std::string& guestCode, const std::string& room, bool
                   bookings.FieldByName("DepartureDate").AsDateTime());
   ++Track.key.stayNo;
   RecordStay(Track.key,
-             {Track.key.stayNo, bookingId, ParsedStay.ArrivalDate, ParsedStay.DepartureDate, ParsedStay.RoomTypeCode,
-              stayDigest, Track.reservationDigest},
+             {bookingId, ParsedStay.ArrivalDate, ParsedStay.DepartureDate, ParsedStay.RoomTypeCode, stayDigest,
+              Track.reservationDigest},
              Now());
   return bookingId;
 }
 
-// One row per reservation, so that the channel manager never reads success
-// while a room of the reservation is not booked. A reservation the reply holds
-// in several versions is told as its last version left it: each version is
-// judged against what the ones before it stored, so the last one's outcome is
-// what the hotel holds.
-void WriteOtaResponse(const TGuestDataRec& values, int32_t valid, const std::string& guestId) {
-  TTable& responses = DM().tblOtaResponse;
-  if (responses.Locate("BookingNo", {values.CorvennaID}))
-    responses.Edit();
-  else
-    responses.Append();
-  responses.FieldByName("BookingNo").SetAsString(values.CorvennaID);
-  responses.FieldByName("TravelID").SetAsString(values.TravelTypeID);
-  responses.FieldByName("GuestID").SetAsString(guestId);
-  responses.FieldByName("ResIDType").SetAsString(values.ResID_Type);
-  responses.FieldByName("ResIDValue").SetAsString(values.ResID_Value);
-  responses.FieldByName("Valid").SetAsInteger(valid);
-  responses.Post();
-  ReplyPositions.insert_or_assign(values.CorvennaID, Track.reservationNo);
-}
-
-// A stay that ends on its arrival day or before it books no night. One longer
-// than the room search looks back for overlapping bookings could be given a
-// room that it still holds, or give its own room to a later stay.
+// A stay that ends on its arrival day or before it books no night; the host
+// books no stay longer than its MaxNoNights.
 bool BookableDates(int32_t maxNoNights) {
   const TGuestDataRec& s = ParsedStay;
   return !s.ArrivalUnknown && !s.DepartureUnknown && CompareDateByDay(s.DepartureDate, s.ArrivalDate) > 0 &&
@@ -411,7 +383,7 @@ void RepeatStay(const std::vector<int32_t>& bookingIds, bool firstOfReservation)
 // the reservation's guest and group stand before a stay tried again joins
 // them, whatever order the re-offer writes its stays in; then the others in
 // the reservation's order.
-std::vector<size_t> SaveOrder(const TReofferPlan& plan) {
+std::vector<size_t> SaveOrder(const TJudgement& plan) {
   std::vector<size_t> order(plan.storedBookings.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   const auto firstBooking = [&](size_t i) {
@@ -423,65 +395,40 @@ std::vector<size_t> SaveOrder(const TReofferPlan& plan) {
 }
 
 // The reservation's identity as its own elements gave it, before the fill-ins.
-void BeginReservationSave(const TParsedReservation& reservation) {
+void BeginReservationSave(const TParsedReservation& reservation, const TJudgement& judgement,
+                          const TReservationDigests& digests) {
   const TGuestDataRec& v = reservation.values;
   Track.prevStoredGuestID = 0;
   CloseGroup();
   Track.reservationGuestCode.clear();
-  Track.key = TStayKey{v.CorvennaID, v.TravelAgent, v.TravelBookingNo, 0};
+  Track.key = TStayKey{v.CorvennaID, v.TravelAgent, v.TravelBookingNo, judgement.lastStayNo};
+  Track.reservationDigest = digests.reservation;
   ParsedGuest = reservation.guest;
 }
 
-// Nothing at all of a changed reservation is written but its refusal.
-void RefuseChangedReservation(const TParsedReservation& reservation) {
-  RejectedReservationCount += static_cast<int32_t>(reservation.stays.size());
-  if (!reservation.values.CorvennaID.empty()) WriteOtaResponse(reservation.values, ValidNoRoom, std::string());
-}
-
-// A reservation without ids can be told from another only by its content: the
-// bookings recorded with its whole digest are its own, any other is another
-// reservation's, and its bookings are numbered after all of theirs.
-TReofferPlan JudgeAgainstRecord(const TParsedReservation& reservation, const TReservationDigests& digests) {
-  if (!Track.key.Empty()) return JudgeReoffer(reservation, digests, FindRecordedReservation(Track.key));
-  TReofferPlan plan = JudgeReoffer(reservation, digests, FindRecordedContent(Track.key, digests.reservation));
-  plan.lastStayNo = HighestRecordedStayNo(Track.key);
-  return plan;
-}
-
-int32_t SaveWholeReservation(const TParsedReservation& reservation) {
-  BeginReservationSave(reservation);
-  const TReservationDigests digests = DigestReservation(reservation);
-  const TReofferPlan plan = JudgeAgainstRecord(reservation, digests);
-  Track.key.stayNo = plan.lastStayNo;
-  Track.reservationDigest = digests.reservation;
-  std::string travelBookingNo = reservation.values.TravelBookingNo;
-  std::string travelAgent = reservation.values.TravelAgent;
-  FillIn(travelBookingNo, LastTravelBookingNo);
-  FillIn(travelAgent, LastTravelAgent);
-  if (plan.changed) {
-    RefuseChangedReservation(reservation);
-    return 0;
-  }
+TSaveOutcome SaveWholeReservation(const TParsedReservation& reservation, const TJudgement& judgement,
+                                  const TReservationDigests& digests) {
+  BeginReservationSave(reservation, judgement, digests);
+  const TFillIns fillIns = TakeFillIns(reservation.values);
   const int32_t storedBefore = NewReservationCount;
-  int32_t outcome = ValidStored;
-  std::string reportedGuestId;
-  const std::vector<size_t> order = SaveOrder(plan);
+  TSaveOutcome outcome;
+  const std::vector<size_t> order = SaveOrder(judgement);
   for (size_t i : order) {
     ParsedStay = reservation.stays[i];
-    ParsedStay.TravelBookingNo = travelBookingNo;
-    ParsedStay.TravelAgent = travelAgent;
+    ParsedStay.TravelBookingNo = fillIns.travelBookingNo;
+    ParsedStay.TravelAgent = fillIns.travelAgent;
     ParsedStay.GuestID.clear();
     const bool first = i == order.front();
     int32_t valid = ValidStored;
-    if (plan.storedBookings[i].empty())
+    if (judgement.storedBookings[i].empty())
       valid = SaveNewStay(first, digests.stays[i]);
     else
-      RepeatStay(plan.storedBookings[i], first);
-    if (first) reportedGuestId = ParsedStay.GuestID;
-    if (outcome == ValidStored) outcome = valid;
+      RepeatStay(judgement.storedBookings[i], first);
+    if (first) outcome.guestId = ParsedStay.GuestID;
+    if (outcome.valid == ValidStored) outcome.valid = valid;
   }
-  if (!reservation.values.CorvennaID.empty()) WriteOtaResponse(reservation.values, outcome, reportedGuestId);
-  return NewReservationCount - storedBefore;
+  outcome.stored = NewReservationCount - storedBefore;
+  return outcome;
 }
 
 }  // namespace
@@ -509,37 +456,27 @@ void StartImport() {
   NewReservationCount = 0;
   RejectedReservationCount = 0;
   Track = TImportTrack{};
-  ReplyPositions.clear();
   Settings.reset();
   ForgetGuestNumberHint();
 }
 
-void StartReservation() {
-  ClearReservationRecord(true);
-  ++Track.reservationNo;
+void StartReservation() { ClearReservationRecord(true); }
+
+TFillIns TakeFillIns(const TGuestDataRec& values) {
+  return TFillIns{FillIn(values.TravelBookingNo, LastTravelBookingNo), FillIn(values.TravelAgent, LastTravelAgent)};
 }
 
-void WithdrawReport(const std::string& channelId) {
-  if (channelId.empty()) return;
-  TTable& responses = DM().tblOtaResponse;
-  if (responses.Locate("BookingNo", {channelId})) responses.Delete();
-  ReplyPositions.erase(channelId);
-}
-
-int32_t ReplyPositionOf(const std::string& bookingNo) {
-  const auto found = ReplyPositions.find(bookingNo);
-  return found == ReplyPositions.end() ? 0 : found->second;
-}
-
-int32_t SaveReservation(const TParsedReservation& reservation) {
-  if (reservation.stays.empty()) return 0;
+TSaveOutcome SaveReservation(const TParsedReservation& reservation, const TJudgement& judgement,
+                             const TReservationDigests& digests, const std::function<void(const TSaveOutcome&)>& report) {
+  if (reservation.stays.empty()) return TSaveOutcome{};
   const TImportState before = CaptureState();
   try {
     TTransaction transaction(DM().Quendale);
-    const int32_t stored = SaveWholeReservation(reservation);
+    const TSaveOutcome outcome = SaveWholeReservation(reservation, judgement, digests);
+    if (report) report(outcome);
     transaction.Commit();
     ClearReservationRecord(true);
-    return stored;
+    return outcome;
   } catch (...) {
     CancelPendingRows();
     RestoreState(before);
@@ -599,7 +536,6 @@ void ResetImportStateForTesting() {
   LastTravelAgent.clear();
   PrevArrivalDate = 0;
   Track = TImportTrack{};
-  ReplyPositions.clear();
   Settings.reset();
   ForgetGuestNumberHint();
 }

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <regex>
 
@@ -24,12 +25,20 @@ bool TableHasColumn(sqlite3* handle, const std::string& table, const std::string
   return found;
 }
 
+bool SameName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+}
+
 // The table the SQL reads that lacks the column SQLite could not find; empty
-// when none can be told.
-std::string TableWithoutColumn(sqlite3* handle, const std::string& sql, const std::string& column) {
-  static const std::regex source(R"((?:from|join)\s+["\[`]?(\w+))", std::regex::icase);
+// when none can be told. A column named through a table or its alias
+// ("D.Cancelled") is looked for in that table alone.
+std::string TableWithoutColumn(sqlite3* handle, const std::string& sql, const std::string& qualifier,
+                               const std::string& column) {
+  static const std::regex source(R"((?:from|join)\s+["\[`]?(\w+)["\]`]?(?:\s+(?:as\s+)?(\w+))?)", std::regex::icase);
   for (std::sregex_iterator it(sql.begin(), sql.end(), source), end; it != end; ++it) {
     const std::string table = (*it)[1];
+    if (!qualifier.empty() && !SameName(qualifier, table) && !SameName(qualifier, (*it)[2])) continue;
     if (TableHasColumn(handle, table, "") && !TableHasColumn(handle, table, column)) return table;
   }
   return {};
@@ -43,13 +52,13 @@ void RaiseError(sqlite3* handle, const std::string& sql, const std::string& file
   if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
     throw EDatabaseError(Format("Database '%s' is locked by another connection (waited %d ms): %s [SQL: %s]",
                                 fileName.c_str(), busyTimeoutMs, message.c_str(), sql.c_str()));
-  static const std::regex noSuchColumn(R"(^no such column: (?:\w+\.)?(\w+)$)");
+  static const std::regex noSuchColumn(R"(^no such column: (?:(\w+)\.)?(\w+)$)");
   std::smatch column;
   if (std::regex_match(message, column, noSuchColumn)) {
-    const std::string table = TableWithoutColumn(handle, sql, column[1]);
+    const std::string table = TableWithoutColumn(handle, sql, column[1], column[2]);
     if (!table.empty())
       throw EDatabaseError(Format("Table '%s' in database '%s' has no column '%s' [SQL: %s]", table.c_str(),
-                                  fileName.c_str(), column[1].str().c_str(), sql.c_str()));
+                                  fileName.c_str(), column[2].str().c_str(), sql.c_str()));
   }
   throw EDatabaseError(Format("Database '%s': %s [SQL: %s]", fileName.c_str(), message.c_str(), sql.c_str()));
 }

@@ -176,31 +176,18 @@ TEST_F(ImportRecordTest, ARepeatedStayStandsForItsBookingInTheStaysAfterIt) {
   }
 }
 
-// A row of the version before the reservation digest stands for the room stay
-// at its place, compared on the digest that version kept of the stay and its
-// reservation; the stays after it are stored and recorded the new way.
-TEST_F(ImportRecordTest, ARowOfTheVersionBeforeStandsForTheStayAtItsPlace) {
-  const std::string reply = Reply(Reservation("CV1", Stay("DBL", 1, 4) + Stay("SGL", 1, 4)));
+// A row without the digests (of an early development version) is no record
+// of this reservation as first offered: it is a changed one, and nothing is
+// stored for it.
+TEST_F(ImportRecordTest, ARowWithoutTheReservationDigestMakesAChangedReservation) {
+  const std::string reply = Reply(Reservation("CV1", Stay("DBL", 1, 4)));
   Import(reply);
-  ASSERT_EQ(Responses(), (Rows{{"CV1", "1", 1}}));
-  const std::string earlierDigest =
-      StayDigest({"CV1", "16", "", "TB-CV1", "14", "H-CV1", "", "Guest", "CV1", "", "", "", "", "", "", "", "", "",
-                  "DBL", "", "1 1 0", "0", "", ""});
-  fx.hotel->Exec("UPDATE OtaImport SET StayNo = 1, ReservationDigest = NULL, StayDigest = '" + earlierDigest + "'");
-
-  WriteType(2, "SGL");
-  Import(reply);
-  EXPECT_EQ(Query("SELECT GuestID, GuestGroup, RoomNumber FROM GuestData ORDER BY GuestID"),
-            (Rows{{1, 1, "101"}, {2, 1, "201"}}));
-  EXPECT_EQ(Responses(), (Rows{{"CV1", "1", 0}}));
-  EXPECT_EQ(Query("SELECT StayNo, GuestID, ReservationDigest IS NULL FROM OtaImport ORDER BY StayNo"),
-            (Rows{{1, 1, 1}, {2, 2, 0}}));
+  ASSERT_EQ(Responses(), (Rows{{"CV1", "1", 0}}));
+  fx.hotel->Exec("UPDATE OtaImport SET ReservationDigest = NULL");
   const Rows stored = HostRows();
 
   Import(reply);
-  EXPECT_EQ(Responses(), (Rows{{"CV1", "1", 0}}));
-  Import(Reply(Reservation("CV1", Stay("SGL", 1, 4) + Stay("DBL", 1, 4))));
-  EXPECT_EQ(Responses(), (Rows{{"CV1", "", 2}})) << "the row at place 1 is not this SGL stay";
+  EXPECT_EQ(Responses(), (Rows{{"CV1", "", 2}}));
   EXPECT_EQ(HostRows(), stored);
 }
 
@@ -208,51 +195,45 @@ std::string WithArrivalTime(const std::string& time) {
   return Reply(Reservation("CV1", Stay("DBL", 1, 4), Guest("Guest", "CV1", "", " ArrivalTime=\"" + time + "\"")));
 }
 
-// A re-offer compares the arrival time as the import converts it, not as written.
-TEST_F(ImportRecordTest, AnArrivalTimeOfferedAgainIsTheSameTimeInAnyOfItsForms) {
+// A re-offer compares the arrival time as the channel wrote it, in forms that
+// mean the same everywhere; what only UseUTCTime makes one time is two, and a
+// switch of the setting between the offers changes nothing.
+TEST_F(ImportRecordTest, AnArrivalTimeOfferedAgainIsComparedAsWritten) {
   struct Case {
     const char* first;
     const char* again;
-    bool useUtc;
+    bool useUtcFirst;
+    bool useUtcAgain;
     bool same;
   };
   const Case cases[] = {
-      {"14:00", "14:00:00", true, true},           {"14:00:00", "14:00:00.000", false, true},
-      {"14:00:00Z", "16:00:00+02:00", false, true}, {"23:30:00-01:00", "22:30:00-02:00", true, true},
-      {"14:00:00", "14:00:00Z", true, true},        {"14:00:00", "14:00:00Z", false, false},
-      {"14:00:00", "14:00:01", true, false},        {"14:00:00", "", true, false},
+      {"14:00", "14:00:00", true, true, true},
+      {"14:00:00", "14:00:00.000", false, false, true},
+      {"14:00:00Z", "16:00:00+02:00", false, false, true},
+      {"23:30:00-01:00", "22:30:00-02:00", true, true, true},
+      {"14:00:00", "14:00:00", true, false, true},
+      {"14:00:00+02:00", "14:00:00+02:00", false, true, true},
+      {"2:00 PM", "2:00 PM", true, false, true},
+      {"14:00:00", "14:00:00Z", true, true, false},
+      {"14:00:00", "14:00:00Z", false, false, false},
+      {"2:00 PM", "14:00:00", false, false, false},
+      {"14:00:00", "14:00:01", true, true, false},
+      {"14:00:00", "", true, true, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.first) + " then " + c.again + (c.useUtc ? " in UTC" : " in local time"));
-    WriteUseUTCTime(c.useUtc);
+    SCOPED_TRACE(std::string(c.first) + " then " + c.again + (c.useUtcFirst ? " in UTC" : " in local time") +
+                 (c.useUtcAgain ? ", then in UTC" : ", then in local time"));
     fx.hotel->Exec("DELETE FROM GuestData; DELETE FROM GuestName; DELETE FROM Occupancy; DELETE FROM OtaImport");
+    WriteUseUTCTime(c.useUtcFirst);
     Import(WithArrivalTime(c.first));
     ASSERT_EQ(NewReservationCount, 1);
     const Rows stored = HostRows();
     const Rows firstReport = Responses();
+    WriteUseUTCTime(c.useUtcAgain);
     Import(WithArrivalTime(c.again));
     EXPECT_EQ(Responses(), c.same ? firstReport : (Rows{{"CV1", "", 2}}));
     EXPECT_EQ(HostRows(), stored);
   }
-}
-
-// The version before kept the arrival time in the reservation digest as
-// written: its rows still match a re-offer that writes it the same way.
-TEST_F(ImportRecordTest, ARowOfThePreviousVersionMatchesTheArrivalTimeAsWritten) {
-  Import(WithArrivalTime("14:00"));
-  ASSERT_EQ(NewReservationCount, 1);
-  const std::string stayDigest = StayDigest({"DBL", "", "1 1 0", "0", "", "", "2027-05-01", "2027-05-04"});
-  const std::string previousDigest = StayDigest({"CV1", "16", "", "TB-CV1", "14", "H-CV1", "14:00", "Guest", "CV1",
-                                                 "", "", "", "", "", "", "", "", "", stayDigest});
-  fx.hotel->Exec("UPDATE OtaImport SET ReservationDigest = '" + previousDigest + "'");
-  ASSERT_EQ(Query("SELECT COUNT(*) FROM OtaImport WHERE StayDigest = '" + stayDigest + "'"), (Rows{{1}}));
-  const Rows stored = HostRows();
-
-  Import(WithArrivalTime("14:00"));
-  EXPECT_EQ(Responses(), (Rows{{"CV1", "1", 0}}));
-  Import(WithArrivalTime("15:00"));
-  EXPECT_EQ(Responses(), (Rows{{"CV1", "", 2}}));
-  EXPECT_EQ(HostRows(), stored);
 }
 
 TEST_F(ImportRecordTest, ADatabaseWithoutTheImportRecordGetsItAtTheFirstImport) {

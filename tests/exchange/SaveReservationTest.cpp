@@ -9,6 +9,9 @@
 #include "data/OtaGfgIni.h"
 #include "exchange/BookingImport.h"
 #include "exchange/GuestNumbers.h"
+#include "exchange/ImportRecord.h"
+#include "exchange/ImportReport.h"
+#include "exchange/ReofferJudgement.h"
 #include "platform/Errors.h"
 #include "support/ExchangeFixture.h"
 #include "support/RegistryFixture.h"
@@ -64,12 +67,23 @@ class SaveReservationTest : public ::testing::Test {
     ParsedStay.NoChildren = 0;
     SetStayFields(code, arrival, departure);
   }
-  // Saves the reservation of the room stays read since FirstStay.
+  // Saves the reservation of the room stays read since FirstStay as a first
+  // offer, and writes its report as the import does.
   static int32_t Save() {
-    TParsedReservation reservation{ParsedGuest, ParsedStay, "", std::nullopt, EarlierStays()};
+    TParsedReservation reservation{ParsedGuest, ParsedStay, EarlierStays()};
     reservation.stays.push_back(ParsedStay);
     EarlierStays().clear();
-    return SaveReservation(reservation);
+    const TGuestDataRec& v = reservation.values;
+    TJudgement firstOffer;
+    firstOffer.storedBookings.resize(reservation.stays.size());
+    firstOffer.lastStayNo = RecordOfReservation({v.CorvennaID, v.TravelAgent, v.TravelBookingNo, 0}, "").highestStayNo;
+    const TReservationDigests digests{std::vector<std::string>(reservation.stays.size()), ""};
+    TWrittenReservation written;
+    written.place = 1;
+    written.values = v;
+    return SaveReservation(reservation, firstOffer, digests, [&](const TSaveOutcome& outcome) {
+             ReportReservation(written, outcome.valid, outcome.guestId);
+           }).stored;
   }
   static void SetStayFields(const std::string& code, TDateTime arrival, TDateTime departure) {
     ParsedStay.RoomTypeCode = code;

@@ -153,15 +153,21 @@ TEST_F(ArrivalTimeRetrievalTest, ConvertsByTheZonesRulesOnTheArrivalDate) {
 // Its report lost, the reservation comes again with its arrival time written
 // another way: under UseUTCTime the same time, so the same reservation, stored
 // once.
-TEST_F(ArrivalTimeRetrievalTest, AReofferComparesTheConvertedTime) {
-  Offer({WithArrivalTime("CM-1", "14:00", R"(Start="2027-03-05" End="2027-03-08")")});
+// Under UseUTCTime a time without a zone is converted as a UTC time, but a
+// re-offer compares it as written: "14:00" and "14:00:00.000" are one time,
+// "14:00:00.000Z" is another.
+TEST_F(ArrivalTimeRetrievalTest, AReofferComparesTheTimeAsWritten) {
+  const std::string timeSpan = R"(Start="2027-03-05" End="2027-03-08")";
+  Offer({WithArrivalTime("CM-1", "14:00", timeSpan)});
   SetOptions([](auto& o) { o.drop.kinds = channelsim::kReport; });
   RetrieveThroughHost();
   SetOptions([](auto&) {});
   ASSERT_EQ(host.StoredBookings(), 1);
   const Strings tables = HostTables();
 
-  Offer({WithArrivalTime("CM-1", "14:00:00.000Z", R"(Start="2027-03-05" End="2027-03-08")")});
+  Offer({WithArrivalTime("CM-1", "14:00:00.000Z", timeSpan)});
+  EXPECT_EQ(RetrieveThroughHost().reports, Strings{"CM-1 error 403"});
+  Offer({WithArrivalTime("CM-1", "14:00:00.000", timeSpan)});
   const Retrieval again = RetrieveThroughHost();
   EXPECT_EQ(again.result, 0);
   EXPECT_EQ(again.reports, Strings{"CM-1 success"});

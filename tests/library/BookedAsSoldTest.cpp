@@ -142,20 +142,22 @@ TEST_F(BookedAsSoldTest, AStayRefusedBeforeIsTriedAgainAndJoinsTheGroup) {
   EXPECT_EQ(Retrieve().reports, Strings{});
 }
 
-TEST_F(BookedAsSoldTest, TwoVersionsInOneReplyAreAReservationAndItsReoffer) {
+// Of two versions in one reply the last is booked, as a single one would be.
+TEST_F(BookedAsSoldTest, OfTwoVersionsInOneReplyTheLastIsBooked) {
   const Strings cases[] = {
       {ReservationXml({"CM-1"}, StayXml("DBL")), ReservationXml({"CM-1"}, StayXml("DBL"))},
       {ReservationXml({"CM-2"}, StayXml("DBL")), ReservationXml({"CM-2"}, StayXml("DBL") + StayXml("SGL"))},
   };
-  const Strings reports[] = {{"CM-1 success"}, {"CM-2 error 403"}};
+  const Strings reports[] = {{"CM-1 success"}, {"CM-2 success"}};
+  const Strings roomTypes[] = {{"2"}, {"2", "1"}};
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
     Exec("DELETE FROM GuestData; DELETE FROM Occupancy; DELETE FROM OtaImport");
     Offer(cases[i]);
     const Retrieval run = Retrieve();
-    EXPECT_EQ(run.result, 1);
+    EXPECT_EQ(run.result, static_cast<int>(roomTypes[i].size()));
     EXPECT_EQ(run.reports, reports[i]);
-    EXPECT_EQ(Rows("SELECT RoomType FROM GuestData"), Strings{"2"});
+    EXPECT_EQ(Rows("SELECT RoomType FROM GuestData ORDER BY GuestID"), roomTypes[i]);
   }
 }
 

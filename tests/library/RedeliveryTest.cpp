@@ -122,11 +122,12 @@ TEST_F(RedeliveryTest, AReservationWithOneUniqueIdOfferedOnThreePollsIsStoredOnc
   EXPECT_EQ(host.StoredBookings(), 1);
 }
 
+// Judged at the place of its last version, after CM-90002.
 TEST_F(RedeliveryTest, TheSameReservationTwiceInOneReplyIsStoredOnce) {
   fs::copy_file(Folder() / "01-direct.xml", Folder() / "03-direct-again.xml");
   EXPECT_EQ(library.BookingRetrival(0), 2);
   EXPECT_EQ(host.StoredBookings(), 2);
-  EXPECT_EQ(host.sim->Delivered(), (Strings{"CM-90001", "CM-90002"}));
+  EXPECT_EQ(host.sim->Delivered(), (Strings{"CM-90002", "CM-90001"}));
 }
 
 TEST_F(RedeliveryTest, ARefusedStayOfferedAgainIsTriedAgain) {

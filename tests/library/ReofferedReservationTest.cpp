@@ -259,24 +259,16 @@ TEST_F(ReofferedReservationTest, AStayWhoseArrivalOrDepartureTheReplyDidNotGiveI
   }
 }
 
-// ---- the import record of the version before ----------------------------------------
+// ---- an import record without the digest columns ------------------------------------
 
-// Rows of the versions before the reservation digest stand for the room stay
-// at their place: without any digest compared by dates and room type, with a
-// stay digest by it too. Their tables gain the missing columns.
-TEST_F(ReofferedReservationTest, ARecordOfAnEarlierVersionIsUpgradedAndStillJudgesItsStays) {
-  struct Case {
-    const char* name;
-    const char* downgrade;
-    const char* report;
-    const char* stayDigestIsNull;
-  };
-  const Case cases[] = {
-      {"no digest at all", "ALTER TABLE OtaImport DROP COLUMN StayDigest; ", "CM-1 success", "1"},
-      {"a stay digest that differs", "UPDATE OtaImport SET StayDigest = '0123456789abcdef'; ", "CM-1 error 403", "0"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+// The table gains the missing columns; its rows without a reservation digest
+// are no record of the reservation as first offered, so it is a changed one
+// and nothing is stored twice.
+TEST_F(ReofferedReservationTest, ARecordWithoutTheDigestColumnsGainsThemAndStoresNothingTwice) {
+  const char* downgrades[] = {"ALTER TABLE OtaImport DROP COLUMN StayDigest; ",
+                              "UPDATE OtaImport SET StayDigest = '0123456789abcdef'; "};
+  for (const char* downgrade : downgrades) {
+    SCOPED_TRACE(downgrade);
     TDatabase database("ReofferDowngrade");
     database.SetDatabaseFileName(host.DatabaseFile().string());
     database.Open();
@@ -289,15 +281,16 @@ TEST_F(ReofferedReservationTest, ARecordOfAnEarlierVersionIsUpgradedAndStillJudg
     SetOptions([](auto&) {});
     const Strings stored = Bookings();
     database.Open();
-    database.Execute(std::string(c.downgrade) + "ALTER TABLE OtaImport DROP COLUMN ReservationDigest");
+    database.Execute(std::string(downgrade) + "ALTER TABLE OtaImport DROP COLUMN ReservationDigest");
     database.Close();
     ASSERT_EQ(Rows("SELECT COUNT(*) FROM pragma_table_info('OtaImport') WHERE name = 'ReservationDigest'"),
               Strings{"0"});
 
-    EXPECT_EQ(Retrieve().reports, Strings{c.report});
+    EXPECT_EQ(Retrieve().reports, Strings{"CM-1 error 403"});
     EXPECT_EQ(Bookings(), stored);
-    EXPECT_EQ(Rows("SELECT StayDigest IS NULL, ReservationDigest IS NULL FROM OtaImport"),
-              Strings{std::string(c.stayDigestIsNull) + "|1"});
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM pragma_table_info('OtaImport') WHERE name IN ('StayDigest', "
+                   "'ReservationDigest')"),
+              Strings{"2"});
     EXPECT_EQ(Rows("SELECT name FROM sqlite_master WHERE tbl_name = 'OtaImport' ORDER BY name"),
               (Strings{"OtaImport", "OtaImport_Key"}));
   }
