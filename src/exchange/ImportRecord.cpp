@@ -1,5 +1,7 @@
 #include "exchange/ImportRecord.h"
 
+#include <algorithm>
+
 #include "data/OtaDataModule.h"
 #include "exchange/HostQuery.h"
 #include "platform/Dataset.h"
@@ -146,7 +148,12 @@ TRecord RecordOfReservation(const TStayKey& key, const std::string& reservationD
   if (byContent) query->ParamByName("Digest").SetAsString(reservationDigest);
   TRecord record;
   record.stays = RecordedStaysOf(*query);
-  record.highestStayNo = HighestRecordedStayNo(key);
+  // Reservations without ids share one numbering; another's rows are all of its own.
+  if (byContent) {
+    record.highestStayNo = HighestRecordedStayNo(key);
+  } else {
+    for (const TRecordedStay& stay : record.stays) record.highestStayNo = std::max(record.highestStayNo, stay.stayNo);
+  }
   return record;
 }
 
