@@ -5,21 +5,13 @@
 // under the locale of its environment.
 #include <gtest/gtest.h>
 
-#include <locale.h>
-
 #include "ReofferFixture.h"
 #include "data/Constants.h"
+#include "support/InstalledLocale.h"
 #include "support/RegistryFixture.h"
 
 namespace corvenna::test {
 namespace {
-
-bool LocaleInstalled(const char* name) {
-  locale_t probe = newlocale(LC_ALL_MASK, name, nullptr);
-  if (probe == nullptr) return false;
-  freelocale(probe);
-  return true;
-}
 
 struct Amount {
   const char* written;
