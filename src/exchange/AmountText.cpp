@@ -1,5 +1,6 @@
 #include "exchange/AmountText.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -69,12 +70,29 @@ std::string WithoutThousandSeparators(std::string_view text, std::string_view se
   return built;
 }
 
+bool AllDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A sign, digits, at most one dot, digits, and a digit on at least one side of
+// the dot: written so, the dot can be nothing but the decimal point.
+bool IsPlainDecimalNumber(std::string_view text) {
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  const size_t dot = text.find('.');
+  const std::string_view whole = text.substr(0, dot);
+  const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+  return (!whole.empty() || !fraction.empty()) && AllDigits(whole) && AllDigits(fraction);
+}
+
 }  // namespace
 
 std::string DotAmountText(const std::string& value, const TFormatSettings& settings) {
-  const std::string text = ReplaceAll(ValidUtf8(Trim(value)), settings.CurrencyString, "");
-  return ReplaceAll(WithoutThousandSeparators(text, settings.ThousandSeparator, settings.CurrencyDecimals), ".",
-                    settings.DecimalSeparator);
+  const std::string trimmed = ValidUtf8(Trim(value));
+  const std::string dotted = IsPlainDecimalNumber(trimmed)
+                                 ? trimmed
+                                 : WithoutThousandSeparators(ReplaceAll(trimmed, settings.CurrencyString, ""),
+                                                             settings.ThousandSeparator, settings.CurrencyDecimals);
+  return ReplaceAll(dotted, ".", settings.DecimalSeparator);
 }
 
 std::string AmountText(Currency amount, const std::string& decimalSeparator) {

@@ -16,11 +16,13 @@ std::string AmountText(Currency amount, const std::string& decimalSeparator);
 std::string RateAmountText(Currency amount, bool useDot, const TFormatSettings& settings = FormatSettings());
 
 // A reply's amount written with a dot ("1,234.50", "1.234.50", "$1,234.50")
-// made readable by StrToFloat under the settings: trimmed, made valid UTF-8,
-// the currency string taken out; then each thousand separator, first to last,
-// taken out while it stands before the last CurrencyDecimals characters
-// (counted in UTF-16 units; "1.500" keeps its "." where three decimals are
-// the rule); then each "." made the decimal separator. Linear in the length.
+// made readable by StrToFloat under the settings: trimmed and made valid UTF-8.
+// A plain decimal number ("300.000", "-0.125", "12.", ".5") keeps its digits:
+// it means the same under every locale. Any other text has the currency
+// string taken out, then each thousand separator, first to last, taken out
+// while it stands before the last CurrencyDecimals characters (counted in
+// UTF-16 units). Then each "." is made the decimal separator. Linear in the
+// length.
 std::string DotAmountText(const std::string& value, const TFormatSettings& settings = FormatSettings());
 
 }  // namespace corvenna

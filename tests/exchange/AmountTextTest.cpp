@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <regex>
 #include <string_view>
 #include <vector>
 
@@ -51,10 +52,13 @@ TEST(AmountText, DotOptionLeavesTheLocaleSeparatorsAlone) {
 }
 
 
-// The rule as first written: the first separator taken out at a time while it
-// stands before the currency decimals, counted anew every time.
+// The rule as first written: a plain decimal number as it is; else the first
+// separator taken out at a time while it stands before the currency decimals,
+// counted anew every time.
 std::string DotAmountByTheRule(const std::string& value, const TFormatSettings& locale) {
   std::string text = Trim(value);
+  static const std::regex plainDecimal("[-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)");
+  if (std::regex_match(text, plainDecimal)) return ReplaceAll(text, ".", locale.DecimalSeparator);
   for (size_t at = text.find(locale.CurrencyString); !locale.CurrencyString.empty() && at != std::string::npos;
        at = text.find(locale.CurrencyString, at))
     text.erase(at, locale.CurrencyString.size());
@@ -102,11 +106,33 @@ TEST(DotAmountText, GivesWhatTheRuleGivesForEverySmallText) {
 
 TEST(DotAmountText, ReadsDottedAmounts) {
   struct Case { const char* text; bool german; const char* readable; };
-  for (const Case& c : {Case{"1.234.50", true, "1234,50"}, Case{"1.500", true, "1500"},
+  for (const Case& c : {Case{"1.234.50", true, "1234,50"}, Case{"1.500", true, "1,500"},
                         Case{" $1,234,567.50 ", false, "1234567.50"}, Case{"1,5", false, "1,5"},
-                        Case{"1,000,000", false, "1000000"}}) {
+                        Case{"1,000,000", false, "1000000"}, Case{"1.234.567", true, "1234567"},
+                        Case{"\xE2\x82\xAC" "1.500", true, "1500"}}) {
     EXPECT_EQ(DotAmountText(c.text, c.german ? GermanFormatSettings() : EnglishFormatSettings()), c.readable)
         << c.text;
+  }
+}
+
+// Its dot is the decimal point wherever the locale writes its thousands with
+// one; a digit on either side of it is enough.
+TEST(DotAmountText, APlainDecimalNumberMeansTheSameInEveryLocale) {
+  struct Case { const char* text; long double value; };
+  const Case cases[] = {{"300.000", 300},         {"1234.5678", 1234.5678L}, {"0.125", 0.125L},
+                        {"1.500", 1.5},           {" 12.345 ", 12.345L},     {"+12.5", 12.5},
+                        {"-0.125", -0.125L},      {"12.", 12},               {".5", 0.5},
+                        {"1234567.891", 1234567.891L}, {"1500", 1500}};
+  TFormatSettings finnish = GermanFormatSettings();
+  finnish.ThousandSeparator = "\xC2\xA0";
+  TFormatSettings wide = EnglishFormatSettings();
+  wide.ThousandSeparator = "\xF0\x9F\x98\x80";
+  wide.CurrencyDecimals = 3;
+  for (const TFormatSettings& locale : {EnglishFormatSettings(), GermanFormatSettings(), finnish, wide}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string("'") + c.text + "' with thousands '" + locale.ThousandSeparator + "'");
+      EXPECT_EQ(StrToFloat(DotAmountText(c.text, locale), locale), c.value);
+    }
   }
 }
 

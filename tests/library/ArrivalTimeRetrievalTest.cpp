@@ -4,10 +4,9 @@
 // the locale and the time zone of its environment.
 #include <gtest/gtest.h>
 
-#include <locale.h>
-
 #include "ReofferFixture.h"
 #include "data/Constants.h"
+#include "support/InstalledLocale.h"
 #include "support/RegistryFixture.h"
 
 namespace corvenna::test {
@@ -45,13 +44,6 @@ std::string WithArrivalTime(const std::string& id, const std::string& time, cons
 
 std::string Milliseconds(int hours, int minutes, int seconds = 0, int msecs = 0) {
   return std::to_string(((hours * 60 + minutes) * 60 + seconds) * 1000 + msecs);
-}
-
-bool LocaleInstalled(const char* name) {
-  locale_t probe = newlocale(LC_ALL_MASK, name, nullptr);
-  if (probe == nullptr) return false;
-  freelocale(probe);
-  return true;
 }
 
 struct Form {

@@ -6,6 +6,9 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "LibraryHarness.h"
 #include "platform/Registry.h"
@@ -43,15 +46,15 @@ const std::vector<std::string> kRetrieve{"retrieve"};
 const std::vector<std::string> kAvail{"avail", "2027-03-01", "2027-03-14"};
 const std::vector<std::string> kDialog{"dialog"};
 
-void ExpectRefusedAtOnce(const std::vector<std::string>& command, const Database& database, const Companion& companion,
+// Runs the command with `kind` standing at `place`, the companion of the
+// database at `databasePath`.
+void ExpectRefusedAtOnce(const LibraryHost& host, const std::vector<std::string>& command, const std::string& failurePrefix,
+                         const std::string& databasePath, const Companion& companion, const fs::path& place,
                          NotAFileKind kind) {
-  SCOPED_TRACE(command.front() + ", " + KindName(kind) + " as the " + companion.what + " of " + database.what);
-  LibraryHost host;
-  const std::string databasePath = database.path(host);
+  SCOPED_TRACE(command.front() + ", " + KindName(kind) + " at " + place.string());
   // Nothing of the test holds the store open, as between two runs of the host.
   TStoreConnection::Forget(RegistryStorePath());
-  const fs::path path = databasePath + companion.suffix;
-  const NotAFile there(kind, path);
+  const NotAFile there(kind, place);
   if (!there.Made()) return;
   std::vector<std::string> args{QUENDALE_HOST_PATH};
   args.insert(args.end(), command.begin(), command.end());
@@ -59,12 +62,21 @@ void ExpectRefusedAtOnce(const std::vector<std::string>& command, const Database
 
   ASSERT_FALSE(run.timedOut) << "still running after " << kBound.count() << " s";
   EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-  const std::string message = database.failurePrefix + databasePath + "': its " + companion.what + " \"" +
-                              path.string() + "\": " + KindText(kind);
+  const std::string message = failurePrefix + databasePath + "': its " + companion.what + " \"" + place.string() +
+                              "\": " + KindText(kind);
   EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
   EXPECT_TRUE(host.sim->Received().empty()) << "nothing is posted";
-  const fs::file_status left = fs::symlink_status(path);
+  const fs::file_status left = fs::symlink_status(place);
   EXPECT_TRUE(fs::exists(left) && !fs::is_regular_file(left)) << "it was removed or replaced";
+}
+
+void ExpectRefusedAtOnce(const std::vector<std::string>& command, const Database& database, const Companion& companion,
+                         NotAFileKind kind) {
+  SCOPED_TRACE(std::string("the ") + companion.what + " of " + database.what);
+  LibraryHost host;
+  const std::string databasePath = database.path(host);
+  ExpectRefusedAtOnce(host, command, database.failurePrefix, databasePath, companion, databasePath + companion.suffix,
+                      kind);
 }
 
 TEST(DatabaseCompanionFileTest, EachCompanionOfEachDatabaseFailsTheSilentCallsAtOnce) {
@@ -79,6 +91,42 @@ TEST(DatabaseCompanionFileTest, EachCompanionOfEachDatabaseFailsTheSilentCallsAt
 TEST(DatabaseCompanionFileTest, TheDialogFailsAtOnceToo) {
   for (const Database& database : kDatabases)
     ExpectRefusedAtOnce(kDialog, database, kCompanions[0], NotAFileKind::Fifo);
+}
+
+// The host database kept on another disk, its usual name a link to it:
+// SQLite keeps the companions beside the file the links lead to.
+struct LinkedDatabase {
+  const char* what;
+  std::vector<std::pair<std::string, std::string>> links;  // under the root, to what ("@" for the root)
+};
+
+const LinkedDatabase kLinkedDatabases[] = {
+    {"an absolute link", {{"@/Documents/Quendale/Database/Quendale.abs", "@/disk/hotel.abs"}}},
+    {"a relative link", {{"@/Documents/Quendale/Database/Quendale.abs", "../../../disk/hotel.abs"}}},
+    {"a link to a link",
+     {{"@/Documents/Quendale/Database/Quendale.abs", "@/hop/next.abs"}, {"@/hop/next.abs", "../disk/hotel.abs"}}},
+};
+
+std::string Rooted(const std::string& text, const fs::path& root) {
+  return text[0] == '@' ? root.string() + text.substr(1) : text;
+}
+
+TEST(DatabaseCompanionFileTest, ACompanionBesideTheFileALinkedHostDatabaseLeadsToFailsAtOnce) {
+  for (const LinkedDatabase& linked : kLinkedDatabases) {
+    for (const Companion& companion : kCompanions) {
+      for (const auto& command : {kRetrieve, kAvail}) {
+        SCOPED_TRACE(std::string(linked.what) + ", the " + companion.what);
+        LibraryHost host;
+        const fs::path root = host.home.Root();
+        for (const char* folder : {"hop", "disk"}) fs::create_directories(root / folder);
+        fs::rename(host.DatabaseFile(), root / "disk" / "hotel.abs");
+        for (const auto& [where, to] : linked.links) fs::create_symlink(Rooted(to, root), Rooted(where, root));
+        const fs::path file = fs::canonical(root / "disk" / "hotel.abs");
+        ExpectRefusedAtOnce(host, command, "Cannot open database file '", host.DatabaseFile().string(), companion,
+                            file.string() + companion.suffix, NotAFileKind::Fifo);
+      }
+    }
+  }
 }
 
 }  // namespace

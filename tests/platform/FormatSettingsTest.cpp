@@ -1,23 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <locale.h>
 
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
 #include "platform/LocalePattern.h"
 #include "platform/ScopedEnv.h"
 #include "platform/Text.h"
+#include "support/InstalledLocale.h"
 
 namespace corvenna {
 namespace {
 
-bool LocaleInstalled(const char* name) {
-  locale_t locale = newlocale(LC_ALL_MASK, name, nullptr);
-  if (!locale) return false;
-  freelocale(locale);
-  return true;
-}
+using test::LocaleInstalled;
 
 TFormatSettings SettingsOfUser(const char* localeName) {
   test::ScopedEnv all("LC_ALL", localeName);
