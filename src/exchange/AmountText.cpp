@@ -74,8 +74,8 @@ bool AllDigits(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A sign, digits, at most one dot, digits, and a digit on at least one side of
-// the dot: written so, the dot can be nothing but the decimal point.
+}  // namespace
+
 bool IsPlainDecimalNumber(std::string_view text) {
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
   const size_t dot = text.find('.');
@@ -83,8 +83,6 @@ bool IsPlainDecimalNumber(std::string_view text) {
   const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
   return (!whole.empty() || !fraction.empty()) && AllDigits(whole) && AllDigits(fraction);
 }
-
-}  // namespace
 
 std::string DotAmountText(const std::string& value, const TFormatSettings& settings) {
   const std::string trimmed = ValidUtf8(Trim(value));

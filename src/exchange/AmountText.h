@@ -3,6 +3,7 @@
 // or the 8th significant digit, whichever comes first, written without
 // thousand separators, in exponent form above 8 integer digits.
 #include <string>
+#include <string_view>
 
 #include "platform/Currency.h"
 #include "platform/FormatSettings.h"
@@ -14,6 +15,11 @@ std::string AmountText(Currency amount, const std::string& decimalSeparator);
 // A dot when useDot, else the settings' decimal separator; the settings
 // themselves are never touched.
 std::string RateAmountText(Currency amount, bool useDot, const TFormatSettings& settings = FormatSettings());
+
+// A sign, digits, at most one dot, digits, and a digit on at least one side of
+// the dot ("-0.125", "12.", ".5"): written so, the dot can be nothing but the
+// decimal point, under every locale.
+bool IsPlainDecimalNumber(std::string_view text);
 
 // A reply's amount written with a dot ("1,234.50", "1.234.50", "$1,234.50")
 // made readable by StrToFloat under the settings: trimmed and made valid UTF-8.

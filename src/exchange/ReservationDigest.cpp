@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "exchange/AmountText.h"
 #include "exchange/ImportRecord.h"
 #include "platform/Text.h"
 #include "platform/XsDate.h"
@@ -66,15 +67,13 @@ std::string ArrivalTimeKey(const std::string& written) {
 }
 
 std::string AmountKey(const std::string& written) {
+  if (!IsPlainDecimalNumber(written)) return written;
   std::string_view text = written;
-  const bool negative = !text.empty() && text.front() == '-';
-  if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+  const bool negative = text.front() == '-';
+  if (text.front() == '-' || text.front() == '+') text.remove_prefix(1);
   const size_t dot = text.find('.');
   std::string_view whole = text.substr(0, dot);
   std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
-  const bool plain = (!whole.empty() || !fraction.empty()) && std::all_of(whole.begin(), whole.end(), IsDigit) &&
-                     std::all_of(fraction.begin(), fraction.end(), IsDigit);
-  if (!plain) return written;
   while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
   while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
   std::string number = whole.empty() ? std::string("0") : std::string(whole);
