@@ -8,7 +8,6 @@
 
 #include "data/OtaDataCheck.h"
 #include "data/OtaDataModule.h"
-#include "data/OtaGfgIni.h"
 #include "data/OtaOpenTables.h"
 #include "platform/DateTime.h"
 #include "support/HostDatabaseFixture.h"
@@ -63,16 +62,26 @@ void BM_BuildOccInventory_Year(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildOccInventory_Year)->Unit(benchmark::kMillisecond);
 
-void BM_RoomIsBooked_100kBookings(benchmark::State& state) {
-  BenchHotel bench;
-  // Three years of stays ending two months ahead: each room is booked about
-  // every third night, so the look-back window holds a few dozen of its rows.
+// Three years of stays ending two months ahead: each room is booked about
+// every third night. Every `longEvery`-th stay (none when 0) lasts 30 to 399
+// nights instead.
+void AddBookings(BenchHotel& bench, int longEvery) {
+  const std::string nights = longEvery == 0
+                                 ? "1 + (i % 3)"
+                                 : "Iif(i % " + std::to_string(longEvery) + " = 0, 30 + (i * 7919) % 370, 1 + (i % 3))";
   bench.hotel.Exec(
       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kBookings - 1) +
       ") INSERT INTO GuestData (GuestCode, RoomNumber, ArrivalDate, DepartureDate, Cancelled, Gurantee) "
       "SELECT printf('%06d', i % 5000), CAST(1000 + i % " +
-      std::to_string(kRooms) + " AS TEXT), " + "d, d + 1 + (i % 3), i % 17 = 0, 9 FROM (SELECT i, " +
+      std::to_string(kRooms) + " AS TEXT), " + "d, d + " + nights + ", i % 17 = 0, 9 FROM (SELECT i, " +
       std::to_string(bench.today + 60) + " - 1000 + (i / " + std::to_string(kRooms) + ") * 3 AS d FROM n)");
+}
+
+// RoomIsBooked for three nights from today, room after room.
+void SearchRooms(benchmark::State& state, int longEvery, bool departureIndex) {
+  BenchHotel bench;
+  AddBookings(bench, longEvery);
+  if (!departureIndex) bench.hotel.Exec("DROP INDEX GuestData_Room_Departure");
   bench.Open();
   int room = 0;
   for (auto _ : state) {
@@ -80,14 +89,20 @@ void BM_RoomIsBooked_100kBookings(benchmark::State& state) {
     room = (room + 7) % kRooms;
   }
 }
+
+void BM_RoomIsBooked_100kBookings(benchmark::State& state) { SearchRooms(state, 0, true); }
 BENCHMARK(BM_RoomIsBooked_100kBookings)->Unit(benchmark::kMicrosecond);
 
-// The settings read that every RoomIsBooked makes first, on its own.
-void BM_RoomIsBooked_MaxNoNightsRead(benchmark::State& state) {
-  test::ScratchHome home;
-  for (auto _ : state) benchmark::DoNotOptimize(ReadMaxNoNights());
+// One stay in 53 is a long one: about 1900, 400 of them on the nights searched.
+void BM_RoomIsBooked_100kBookingsWithLongStays(benchmark::State& state) { SearchRooms(state, 53, true); }
+BENCHMARK(BM_RoomIsBooked_100kBookingsWithLongStays)->Unit(benchmark::kMicrosecond);
+
+// A host database made before it had the index on departures: the search
+// walks every earlier booking of the room.
+void BM_RoomIsBooked_100kBookingsWithLongStaysWithoutDepartureIndex(benchmark::State& state) {
+  SearchRooms(state, 53, false);
 }
-BENCHMARK(BM_RoomIsBooked_MaxNoNightsRead)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoomIsBooked_100kBookingsWithLongStaysWithoutDepartureIndex)->Unit(benchmark::kMicrosecond);
 
 void BM_UpdateOccupancy_SevenNights(benchmark::State& state) {
   BenchHotel bench;

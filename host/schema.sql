@@ -107,6 +107,7 @@ CREATE TABLE "GuestData" (
   "Cancelled" INTEGER BOOLEAN
 );
 CREATE INDEX "GuestData_Room_Arrival" ON "GuestData" ("RoomNumber", "ArrivalDate");
+CREATE INDEX "GuestData_Room_Departure" ON "GuestData" ("RoomNumber", "DepartureDate");
 CREATE INDEX "GuestData_BookingDate" ON "GuestData" ("BookingDate");
 
 CREATE TABLE "Group" (

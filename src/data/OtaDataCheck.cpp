@@ -1,10 +1,11 @@
 #include "data/OtaDataCheck.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
 #include "data/OtaDataModule.h"
-#include "data/OtaGfgIni.h"
 
 namespace corvenna {
 
@@ -54,6 +55,43 @@ bool Overlaps(TDateTime arrival, TDateTime departure, TDateTime firstDay, TDateT
   if (before(arrival, firstDay) && before(firstDay, departure)) return true;
   if (before(arrival, lastDay) && before(lastDay, departure)) return true;
   return !before(arrival, firstDay) && before(arrival, lastDay);
+}
+
+// A date stored as a text or a blob reads as a NULL one does: 0.
+TDateTime DateOf(const TField& field) {
+  const TVariant& value = field.Value();
+  if (value.kind() == TVariant::Kind::Float) return value.real();
+  if (value.kind() == TVariant::Kind::Integer) return static_cast<TDateTime>(value.integer());
+  return 0;
+}
+
+// The room's live bookings other than guestId that may overlap the stay.
+// Whatever its length, such a booking arrives during the stay or departs after
+// its first day, and each half has an index range of its own. The bounds are
+// whole days and loose enough for every booking that overlaps by day (a date
+// before 1900 truncates upwards); Overlaps decides.
+void OpenBookingsAround(TQuery& query, const std::string& roomNumber, int32_t guestId, TDateTime firstDay,
+                        TDateTime lastDay) {
+  const TDateTime from = std::trunc(std::min(firstDay, lastDay));
+  const TDateTime to = std::trunc(std::max(firstDay, lastDay));
+  query.Close();
+  query.SQL().Clear();
+  query.SQL().Add("Select GD.GuestID, GD.ArrivalDate, GD.DepartureDate from GuestData GD");
+  query.SQL().Add("Where GD.RoomNumber = :RoomNo and GD.ArrivalDate > :DayBefore and GD.ArrivalDate < :LastDay");
+  query.SQL().Add("and GD.GuestID <> :GuestID and (GD.Cancelled is not true or GD.Cancelled is null)");
+  query.SQL().Add("Union all");
+  query.SQL().Add("Select GD.GuestID, GD.ArrivalDate, GD.DepartureDate from GuestData GD");
+  // The unary plus keeps the arrival index out of the choice where the
+  // departure index serves.
+  query.SQL().Add("Where GD.RoomNumber = :RoomNo and GD.DepartureDate > :FirstDay and +GD.ArrivalDate <= :DayBefore");
+  query.SQL().Add("and GD.GuestID <> :GuestID and (GD.Cancelled is not true or GD.Cancelled is null)");
+  query.Prepare();
+  query.ParamByName("RoomNo").SetAsString(roomNumber);
+  query.ParamByName("GuestID").SetAsInteger(guestId);
+  query.ParamByName("FirstDay").SetAsFloat(from);
+  query.ParamByName("DayBefore").SetAsFloat(from - 1);
+  query.ParamByName("LastDay").SetAsFloat(to);
+  query.Open();
 }
 
 void AddToNight(TTable& occupancy, const TNightFields& fields, int32_t type, int delta) {
@@ -110,30 +148,13 @@ int32_t TotalRooms() { return totalRooms; }
 int32_t TypeRooms(int type) { return IsHostRoomType(type) ? typeRooms[static_cast<size_t>(type)] : 0; }
 
 bool RoomIsBooked(const std::string& roomNumber, int32_t guestId, TDateTime firstDay, TDateTime lastDay) {
-  const int32_t maxNoNights = ReadMaxNoNights();
   TQuery& query = DM().qryGuestData;
-  query.Close();
-  query.SQL().Clear();
-  query.SQL().Add("Select distinct GD.GuestID, GD.RoomNumber, GD.ArrivalDate, GD.DepartureDate from GuestData GD ");
-  query.SQL().Add("Where RoomNumber = :RoomNo ");
-  query.SQL().Add("and ArrivalDate > :ArriveDate");
-  query.SQL().Add("And (GD.Cancelled is NOT TRUE ");
-  query.SQL().Add("Or GD.Cancelled is NULL );");
-  query.Prepare();
-  query.ParamByName("RoomNo").SetAsString(roomNumber);
-  query.ParamByName("ArriveDate").SetAsDate(IncDay(firstDay, -maxNoNights));
-  query.Open();
-  query.First();
+  OpenBookingsAround(query, roomNumber, guestId, firstDay, lastDay);
   query.DisableControls();
   bool booked = false;
-  while (!booked && !query.Eof()) {
-    const std::string room = query.FieldByName("RoomNumber").AsString();
-    const TDateTime arrival = query.FieldByName("ArrivalDate").AsDateTime();
-    const TDateTime departure = query.FieldByName("DepartureDate").AsDateTime();
-    const int32_t id = query.FieldByName("GuestID").AsInteger();
-    booked = id != guestId && room == roomNumber && Overlaps(arrival, departure, firstDay, lastDay);
-    query.Next();
-  }
+  for (query.First(); !booked && !query.Eof(); query.Next())
+    booked = Overlaps(DateOf(query.FieldByName("ArrivalDate")), DateOf(query.FieldByName("DepartureDate")), firstDay,
+                      lastDay);
   query.EnableControls();
   query.Close();
   return booked;

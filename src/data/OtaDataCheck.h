@@ -9,7 +9,8 @@
 namespace corvenna {
 
 // True when a booking of that room other than `guestId`, not cancelled,
-// overlaps the stay from firstDay to lastDay (compared by whole days).
+// overlaps the stay from firstDay to lastDay (compared by whole days),
+// however long before the stay it arrived.
 bool RoomIsBooked(const std::string& roomNumber, int32_t guestId, TDateTime firstDay, TDateTime lastDay);
 
 // Counts the rooms whose CalOccupancy is not "N", in total and per host room type.

@@ -59,14 +59,27 @@ TEST_F(OccupancyTest, RoomIsBookedByOverlappingBookingsOnly) {
       {"cancelled", 9, 13, true, 10, 12, false},
       {"cancelled NULL counts", 9, 13, std::nullopt, 10, 12, true},
       {"arrived 31 days before", -21, 13, false, 10, 12, true},
-      {"arrived 32 days before: never considered", -22, 13, false, 10, 12, false},
+      {"arrived 32 days before", -22, 13, false, 10, 12, true},
+      {"arrived 400 days before, departs after the stay", -390, 30, false, 10, 12, true},
+      {"arrived 400 days before, departs on the first day", -390, 10, false, 10, 12, false},
+      {"arrived 400 days before, departs the day after the first", -390, 11, false, 10, 12, true},
+      {"arrived 400 days before, cancelled", -390, 30, true, 10, 12, false},
+      {"arrived 400 days before, cancelled NULL counts", -390, 30, std::nullopt, 10, 12, true},
+      {"same-day stay inside a long booking", -390, 30, false, 10, 10, true},
+      {"arrives during the stay for a year", 11, 376, false, 10, 12, true},
+      {"arrives on the last day for a year", 12, 377, false, 10, 12, false},
   };
   const TDateTime base = Day(1);
-  for (const Case& c : cases) {
-    hotel->Exec("DELETE FROM GuestData");
-    hotel->AddBooking("101", IncDay(base, c.arrival - 1), IncDay(base, c.departure - 1), c.cancelled);
-    EXPECT_EQ(RoomIsBooked("101", 0, Day(c.first), Day(c.last)), c.booked) << c.name;
-    EXPECT_FALSE(DM().qryGuestData.Active());
+  // The same answers from a host database without the index on departures.
+  for (const bool departureIndex : {true, false}) {
+    if (!departureIndex) hotel->Exec("DROP INDEX GuestData_Room_Departure");
+    for (const Case& c : cases) {
+      hotel->Exec("DELETE FROM GuestData");
+      hotel->AddBooking("101", IncDay(base, c.arrival - 1), IncDay(base, c.departure - 1), c.cancelled);
+      EXPECT_EQ(RoomIsBooked("101", 0, Day(c.first), Day(c.last)), c.booked)
+          << c.name << (departureIndex ? "" : ", without the index");
+      EXPECT_FALSE(DM().qryGuestData.Active());
+    }
   }
 }
 
@@ -81,13 +94,43 @@ TEST_F(OccupancyTest, RoomIsBookedComparesByDayAndIgnoresOtherRoomsAndItsOwnBook
   EXPECT_TRUE(RoomIsBooked("101", 0, Day(9) + 0.9, Day(12)));
 }
 
-TEST_F(OccupancyTest, RoomIsBookedLooksBackMaxNoNightsDays) {
-  hotel->AddBooking("101", Day(1), Day(20));
-  EXPECT_TRUE(RoomIsBooked("101", 0, Day(10), Day(12)));
-  test::SetDword(std::string(PreferenceKey), "MaxNoNights", 9);
-  EXPECT_FALSE(RoomIsBooked("101", 0, Day(10), Day(12)));
-  test::SetDword(std::string(PreferenceKey), "MaxNoNights", 10);
-  EXPECT_TRUE(RoomIsBooked("101", 0, Day(10), Day(12)));
+TEST_F(OccupancyTest, RoomIsBookedSeesALongBookingWhateverMaxNoNightsSays) {
+  const int64_t own = hotel->AddBooking("101", IncDay(Day(1), -300), Day(20));
+  for (int32_t maxNoNights : {32, 9, 1, 0}) {
+    test::SetDword(std::string(PreferenceKey), "MaxNoNights", maxNoNights);
+    EXPECT_TRUE(RoomIsBooked("101", 0, Day(10), Day(12))) << maxNoNights;
+    EXPECT_FALSE(RoomIsBooked("101", static_cast<int32_t>(own), Day(10), Day(12))) << maxNoNights;
+  }
+}
+
+// Rows a front desk tool may leave: none of them fails the search, and one
+// that arrives during the stay holds the room whatever its departure.
+TEST_F(OccupancyTest, RoomIsBookedTakesOddRowsWithoutFailing) {
+  struct Case {
+    const char* name;
+    std::string guestId, arrival, departure;
+    bool booked;
+  };
+  const auto day = [](int d) { return std::to_string(Day(d)); };
+  const std::vector<Case> cases = {
+      {"no arrival", "NULL", "NULL", day(13), false},
+      {"no departure, arrived before", "NULL", day(9), "NULL", false},
+      {"no departure, arrives in the stay", "NULL", day(11), "NULL", true},
+      {"departs before it arrives, in the stay", "NULL", day(11), day(5), true},
+      {"a text for the arrival", "NULL", "'soon'", day(13), false},
+      {"a text for the departure, arrived before", "NULL", day(9), "'later'", false},
+      {"a text for the departure, arrives in the stay", "NULL", day(11), "'later'", true},
+      {"a blob for the departure, arrives in the stay", "NULL", day(11), "X'00'", true},
+      {"a GuestID beyond 32 bits", "5000000000", day(9), day(13), true},
+  };
+  for (const Case& c : cases) {
+    hotel->Exec("DELETE FROM GuestData");
+    hotel->Exec("INSERT INTO GuestData (GuestID, RoomNumber, ArrivalDate, DepartureDate) VALUES (" + c.guestId +
+                ", '101', " + c.arrival + ", " + c.departure + ")");
+    bool booked = !c.booked;
+    EXPECT_NO_THROW(booked = RoomIsBooked("101", 0, Day(10), Day(12))) << c.name;
+    EXPECT_EQ(booked, c.booked) << c.name;
+  }
 }
 
 TEST_F(OccupancyTest, CountRoomsByTypeCountsWhatTheQuerySelects) {

@@ -196,8 +196,7 @@ TEST_F(SaveReservationTest, RoomStaysThatAreNotStored) {
   }
 }
 
-// The room search looks back MaxNoNights days for bookings that overlap; a
-// stay the host could not hold whole is refused like a stay without a room.
+// A stay the host could not hold whole is refused like a stay without a room.
 TEST_F(SaveReservationTest, StaysWithImpossibleDatesAreRefused) {
   test::SetDword(kPreference, "MaxNoNights", 14);
   struct Case {
