@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "data/OtaDataModule.h"
+#include "platform/Errors.h"
 
 namespace corvenna {
 
@@ -146,6 +147,21 @@ TRoomCountHold::~TRoomCountHold() {
 int32_t TotalRooms() { return totalRooms; }
 
 int32_t TypeRooms(int type) { return IsHostRoomType(type) ? typeRooms[static_cast<size_t>(type)] : 0; }
+
+void EnsureRoomSearchIndex() {
+  TDatabase& database = DM().Quendale;
+  TQuery query;
+  query.SetDatabaseName(database.DatabaseName());
+  query.SQL().Add("Select count(*) as Found from sqlite_master Where type = 'index' and name = 'GuestData_Room_Departure'");
+  query.Open();
+  if (query.FieldByName("Found").AsInteger() > 0) return;
+  try {
+    database.Execute("CREATE INDEX IF NOT EXISTS \"GuestData_Room_Departure\" ON \"GuestData\" (\"RoomNumber\", "
+                     "\"DepartureDate\")");
+  } catch (const EDatabaseError&) {
+    // Only the speed of the search depends on it.
+  }
+}
 
 bool RoomIsBooked(const std::string& roomNumber, int32_t guestId, TDateTime firstDay, TDateTime lastDay) {
   TQuery& query = DM().qryGuestData;

@@ -13,6 +13,12 @@ namespace corvenna {
 // however long before the stay it arrived.
 bool RoomIsBooked(const std::string& roomNumber, int32_t guestId, TDateTime firstDay, TDateTime lastDay);
 
+// Creates the index by which the room search finds a room's long stays
+// (GuestData_Room_Departure), when the host database lacks it. A database that
+// cannot take it (read-only, held by another writer) is searched without it:
+// as rightly, more slowly.
+void EnsureRoomSearchIndex();
+
 // Counts the rooms whose CalOccupancy is not "N", in total and per host room type.
 void CountRoomsByType();
 // The counts of the last CountRoomsByType (type 1..16; 0 outside).

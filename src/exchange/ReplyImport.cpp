@@ -134,6 +134,7 @@ void ImportReply(const XmlDocument& doc, TImportFailures& failures) {
 
 TImportFailures ParseReservations(XmlDocument& Doc) {
   EnsureImportRecord();
+  EnsureRoomSearchIndex();
   DM().tblOtaResponse.EmptyTable();
   StartImport();
   ForgetReplyPositions();

@@ -68,7 +68,7 @@ struct FrontDesk {
   const char* name;
   int departureOf202;  // days from today; 201 is held from 40 days ago to 120 days ahead
   const char* cancelledOf202;
-  bool departureIndex;  // the host database has GuestData_Room_Departure
+  bool departureIndex;  // the host database has GuestData_Room_Departure before the retrieval adds it
   const char* report;
   Strings bookedRooms;
 };
@@ -99,6 +99,8 @@ TEST_P(FrontDeskLongStayTest, KeepsItsRoom) {
 
   EXPECT_EQ(Retrieve().reports, Strings{c.report});
   EXPECT_EQ(BookedRooms(), c.bookedRooms);
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'GuestData_Room_Departure'"),
+            Strings{"1"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
