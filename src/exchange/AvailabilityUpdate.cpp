@@ -7,6 +7,7 @@
 #include "exchange/CorvennaMessages.h"
 #include "exchange/ExchangeFrame.h"
 #include "exchange/SlotCodes.h"
+#include "platform/Errors.h"
 #include "platform/Text.h"
 
 namespace corvenna {
@@ -124,9 +125,18 @@ void ExchangeAvailability(TExchangeRun& run, const TAvailSettings& settings) {
   run.WriteLogBlock();
 }
 
+// Walked forward from the first night, such a range would read no booking at
+// all and offer every room.
+void RefuseBackwardRange(TDateTime firstNight, TDateTime lastNight) {
+  if (CompareDateByDay(lastNight, firstNight) >= 0) return;
+  throw Exception("The last night " + FormatIsoDate(lastNight) + " comes before the first night " +
+                  FormatIsoDate(firstNight) + ": nothing was sent");
+}
+
 }  // namespace
 
 int AvailabilityUpdate(bool Silent, TDateTime FromDate, TDateTime ToDate) {
+  RefuseBackwardRange(FromDate, ToDate);
   SilentRun = Silent;
   LastRunFailure.clear();
   TAvailSettings settings;
