@@ -158,6 +158,9 @@ TEST(AvailabilityOfferTest, AMappedTypeWithoutRoomsIsClosedOverTheWholeRange) {
       // Four doubles, and two room types in use: an allocation cap of 2.
       {"every suite re-typed as a double", "UPDATE RoomType SET RoomType = 2 WHERE RoomType = 3", {},
        {"SGL 2027-03-04..2027-03-08 2+", "DBL 2027-03-04..2027-03-08 2+", "STE 2027-03-04..2027-03-08 0 Close"}},
+      // Counted, but the inventory's room-type query leaves such rooms out: nothing is sent.
+      {"every suite without a CalOccupancy", "UPDATE RoomType SET CalOccupancy = NULL WHERE RoomType = 3", {},
+       {"SGL 2027-03-04..2027-03-08 2+", "DBL 2027-03-04..2027-03-08 2+"}},
       {"a mapped type that never had a room", "", {{"Type4", "FAM"}, {"Type5", "LOFT"}},
        {"SGL 2027-03-04..2027-03-08 2+", "DBL 2027-03-04..2027-03-08 2+", "STE 2027-03-04..2027-03-08 2+",
         "FAM 2027-03-04..2027-03-08 0 Close", "LOFT 2027-03-04..2027-03-08 0 Close"}},
