@@ -1,5 +1,6 @@
 #include "data/OtaOpenTables.h"
 
+#include <algorithm>
 #include <array>
 
 #include "data/OtaDataModule.h"
@@ -79,8 +80,6 @@ void RequireTablesActive() {
 
 namespace {
 
-using TRoomCounts = std::array<int32_t, 17>;
-
 TRoomCounts CountChannelRooms(TTable& rooms) {
   TRoomCounts counts{};
   rooms.DisableControls();
@@ -122,23 +121,32 @@ void OpenChannelRoomTypes(TQuery& query, const char* selectLine) {
   query.First();
 }
 
-int32_t AvailableOn(TQuery& occupancy, TDateTime day, int type, int32_t roomCount) {
-  int32_t value = roomCount;
-  if (occupancy.Locate("OccDate", {day})) {
-    value = occupancy.FieldByName("Type" + std::to_string(type) + "Available").AsInteger();
-    if (value > roomCount) value = roomCount;
-  }
-  return value < 0 ? 0 : value;
+// The Occupancy fields of one host room type.
+struct TTypeFieldNames {
+  explicit TTypeFieldNames(int type)
+      : available("Type" + std::to_string(type) + "Available"), occupied("Type" + std::to_string(type) + "Occupied") {}
+  std::string available;
+  std::string occupied;
+};
+
+// A night's stored free rooms were counted when it was last booked; a room
+// that left since is not free, so today's count less the occupied bounds them.
+int32_t AvailableOn(TQuery& occupancy, TDateTime day, const TTypeFieldNames& fields, int32_t roomCount) {
+  if (!occupancy.Locate("OccDate", {day})) return roomCount;
+  const int32_t stored = occupancy.FieldByName(fields.available).AsInteger();
+  const int32_t occupied = std::max(occupancy.FieldByName(fields.occupied).AsInteger(), 0);
+  return std::max(std::min(stored, roomCount - occupied), 0);
 }
 
 // Writes the runs of one room type; returns the last posted ID.
 int64_t WriteTypeRuns(TDM& dm, int type, int32_t roomCount, TDateTime firstDay, int days, int64_t lastId) {
   TTable& inventory = dm.tblOccInventory;
+  const TTypeFieldNames fields(type);
   TDateTime runStart = firstDay;
   int32_t previous = 0;
   TDateTime day = firstDay;
   for (int i = 0; i < days; ++i) {
-    const int32_t value = AvailableOn(dm.qryOccupancy, day, type, roomCount);
+    const int32_t value = AvailableOn(dm.qryOccupancy, day, fields, roomCount);
     bool found;
     if (value == previous) {
       found = inventory.Locate("Type;ID", {type, lastId});
@@ -164,22 +172,25 @@ int64_t WriteTypeRuns(TDM& dm, int type, int32_t roomCount, TDateTime firstDay, 
 
 }  // namespace
 
-void BuildOccInventory(TDateTime firstDay, TDateTime lastDay) {
+TInventoryBuild BuildOccInventory(TDateTime firstDay, TDateTime lastDay) {
   TDM& dm = DM();
   for (TTable* table : {&dm.tblOccupancy, &dm.tblOccInventory, &dm.tblRoomType}) RequireActive(*table);
+  TInventoryBuild build;
+  const int days = DaysBetween(firstDay, lastDay) + 1;
+  build.firstNight = firstDay;
+  build.lastNight = IncDay(firstDay, days - 1);
   TTransaction transaction(dm.Quendale);
   try {
-    const TRoomCounts roomCounts = CountChannelRooms(dm.tblRoomType);
+    build.roomCounts = CountChannelRooms(dm.tblRoomType);
     dm.tblOccInventory.Open();
     dm.tblOccInventory.DisableControls();
     dm.tblOccInventory.EmptyTable();
     OpenOccupancyQuery(dm.qryOccupancy, firstDay, lastDay);
     OpenChannelRoomTypes(dm.qryRoomType, "Select distinct RoomType, CalOccupancy from RoomType");
     int64_t lastId = 0;
-    const int days = DaysBetween(firstDay, lastDay) + 1;
     for (int type = 1; type <= 16; ++type) {
       if (!dm.qryRoomType.Locate("RoomType", {type})) continue;
-      lastId = WriteTypeRuns(dm, type, roomCounts[static_cast<size_t>(type)], firstDay, days, lastId);
+      lastId = WriteTypeRuns(dm, type, build.roomCounts[static_cast<size_t>(type)], firstDay, days, lastId);
     }
     dm.tblOccInventory.EnableControls();
     transaction.Commit();
@@ -189,6 +200,7 @@ void BuildOccInventory(TDateTime firstDay, TDateTime lastDay) {
   }
   // The rows walked before the commit may have been replaced: start from the top.
   dm.tblOccInventory.First();
+  return build;
 }
 
 void OpenRoomTypeQuery() { OpenChannelRoomTypes(DM().qryRoomType, "Select * from RoomType"); }

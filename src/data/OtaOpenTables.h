@@ -1,6 +1,8 @@
 #pragma once
 // Pointing the data module at the host's database, opening its tables, and the
 // availability inventory built from the host's occupancy.
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "platform/DateTime.h"
@@ -21,10 +23,22 @@ void SetTablesActive(bool active);
 // Raises the failure that left one of the eight tables closed, if any did.
 void RequireTablesActive();
 
+// What a rebuild counted and covered: the counted rooms of each host room type
+// (index 1..16; a room out of service, without a number or of another type is
+// not counted) and the first and last night of the rows.
+using TRoomCounts = std::array<int32_t, 17>;
+struct TInventoryBuild {
+  TRoomCounts roomCounts{};
+  TDateTime firstNight = 0;
+  TDateTime lastNight = 0;
+};
+
 // Rebuilds OccInventory as runs of days with constant availability per host
 // room type, in one transaction: a failure leaves the previous inventory whole.
+// A night offers no more rooms of a type than the type's counted rooms less
+// those the night's Occupancy row counts as occupied.
 // Leaves DM().qryRoomType and DM().qryOccupancy open.
-void BuildOccInventory(TDateTime firstDay, TDateTime lastDay);
+TInventoryBuild BuildOccInventory(TDateTime firstDay, TDateTime lastDay);
 // Opens DM().qryRoomType on the rooms that take part in channel traffic,
 // ordered by room type, on its first row.
 void OpenRoomTypeQuery();

@@ -46,7 +46,8 @@ int BookingRetrieval(bool Silent);
 extern int32_t NewReservationCount;
 
 // Sends, for the nights FromDate to ToDate, the free rooms of every room type
-// that has a channel room code.
+// that has a channel room code, and closes such a type that has no room left.
+// Raises, before it builds or sends anything, when ToDate is before FromDate.
 int AvailabilityUpdate(bool Silent, TDateTime FromDate, TDateTime ToDate);
 
 // Sends one rate per ticked and mapped room type (RateAmount, RateSelected) in

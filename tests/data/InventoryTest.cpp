@@ -79,6 +79,39 @@ TEST_F(InventoryTest, ValuesAreCappedAtTheRoomCountAndNeverNegative) {
                                                {2, Day(4), Day(4), 6}}));
 }
 
+// Type 2 counts six rooms today. A night's stored value was written with the
+// counts of its last booking, so the rooms occupied bound it too.
+TEST_F(InventoryTest, ANightOffersNoMoreThanTheCountedRoomsLessThoseOccupied) {
+  struct Case {
+    const char* what;
+    int32_t stored;
+    std::optional<int32_t> occupied;
+    int64_t offered;
+  };
+  const std::vector<Case> cases{
+      {"a room left since: one fewer", 6, 1, 5},
+      {"stored lower than the rooms left", 3, 1, 3},
+      {"occupied NULL reads as 0", 6, std::nullopt, 6},
+      {"a negative occupied offers no more than the rooms", 9, -2, 6},
+      {"more occupied than rooms", 4, 8, 0},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    std::map<int, int32_t> occupied;
+    if (cases[i].occupied) occupied[2] = *cases[i].occupied;
+    hotel->AddOccupancy({Day(static_cast<int>(i) * 2 + 1), 0, 0, occupied, {{1, 2}, {2, cases[i].stored}}});
+  }
+  BuildOccInventory(Day(1), Day(static_cast<int>(cases.size()) * 2));
+  const std::vector<InventoryRun> runs = Runs();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const TDateTime night = Day(static_cast<int>(i) * 2 + 1);
+    const auto run = std::find_if(runs.begin(), runs.end(), [&](const InventoryRun& r) {
+      return r.type == 2 && r.from <= night && night <= r.to;
+    });
+    ASSERT_NE(run, runs.end()) << cases[i].what;
+    EXPECT_EQ(run->available, cases[i].offered) << cases[i].what;
+  }
+}
+
 TEST_F(InventoryTest, RangesWithoutOccupancyGiveFullCountsAcrossTheWholeRange) {
   Night(2, {{1, 0}, {2, 0}});  // outside the ranges below
   struct Case {

@@ -163,6 +163,38 @@ TEST_F(AvailUpdate, CapIsMaxAllocationOrTheRoomTypeQueryRowCount) {
   }
 }
 
+// A mapped type without a counted room is one message over the range: neither
+// the cap, nor its threshold, nor AutoStop change it, and the rows its rooms
+// without a number give add none.
+TEST_F(AvailUpdate, AClosedTypeIsOneMessageOfLimitZeroWhateverTheSettings) {
+  fx.SeedSmallHotel();  // type 4: one room, out of service
+  fx.hotel->AddRoom("", 5);
+  WriteType(1, "RT1");
+  WriteType(4, "RT4");
+  WriteType(5, "RT5");
+  fx.WriteCredentials();
+  const auto closed = [](const std::string& code) {
+    return "        AvailStatusMessage BookingLimit=\"0\"\n"
+           "          StatusApplicationControl End=\"2026-12-14\" Start=\"2026-12-10\" InvTypeCode=\"" +
+           code + "\" RatePlanCode=\"\"\n          RestrictionStatus Status=\"Close\"\n";
+  };
+  struct {
+    int32_t maxAllocation, stopSale;
+    bool autoStop;
+  } cases[] = {{0, 0, true}, {0, 0, false}, {-1, -3, true}, {5, 9, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.maxAllocation << " " << c.stopSale << " " << c.autoStop);
+    WriteMaxAllocation(c.maxAllocation);
+    for (int slot : {4, 5}) WriteStopSale(slot, c.stopSale);
+    WriteAutoStop(c.autoStop);
+    ASSERT_EQ(AvailabilityUpdate(true, kFrom, kTo), 1);
+    const std::string outline = test::XmlOutline(fx.Copy("AvailNotifRQ.xml"));
+    const std::string closedTypes = closed("RT4") + closed("RT5");
+    ASSERT_NE(outline.find(closedTypes), std::string::npos) << outline;
+    EXPECT_EQ(outline.substr(outline.find(closedTypes)), closedTypes) << "after the rows of type 1, nothing else";
+  }
+}
+
 TEST_F(AvailUpdate, NothingMappedStillPostsAnEmptyMessageList) {
   fx.SeedSmallHotel();
   fx.WriteCredentials();

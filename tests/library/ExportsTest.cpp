@@ -130,14 +130,12 @@ TEST_F(ExportsTest, AvailUpdatePassesTheDatesOnAsReceived) {
                                        {"DBL", "2027-03-01", "2027-03-31"},
                                        {"STE", "2027-03-01", "2027-03-31"}}));
   }
-  // Swapped, the update itself decides what a range from the 31st means; it
-  // starts on the first date received, not on the earlier one.
+  // Swapped, the range is refused: walked forward it would offer every room.
   LibraryHost host;
+  StderrCapture quiet;
   library.AvailUpdate(last, first);
-  ASSERT_EQ(host.BodiesOf("OTA_HotelAvailNotifRQ").size(), 1u);
-  const std::vector<NightRange> sent = SentRanges(host.BodiesOf("OTA_HotelAvailNotifRQ")[0]);
-  ASSERT_FALSE(sent.empty());
-  for (const NightRange& range : sent) EXPECT_EQ(range.start, "2027-03-31") << range;
+  EXPECT_TRUE(host.BodiesOf("OTA_HotelAvailNotifRQ").empty());
+  EXPECT_STREQ(library.LastError(), "The last night 2027-03-01 comes before the first night 2027-03-31: nothing was sent");
 }
 
 // Each call, also one that fails, leaves no data module behind: nothing holds
