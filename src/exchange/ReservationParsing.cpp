@@ -169,6 +169,18 @@ void ReadGuestCount(const XmlNode& element) {
   ParsedStay.NoChildren = static_cast<int32_t>(children);
 }
 
+// A channel writes its amounts with cents also in a currency without
+// decimals ("2500000.00"), so there a dot among an amount's last two
+// characters stays its decimal point where the locale groups thousands with
+// dots.
+std::string ReplyDotAmountText(const std::string& value) {
+  const TFormatSettings& settings = FormatSettings();
+  if (settings.CurrencyDecimals != 0) return DotAmountText(value, settings);
+  TFormatSettings withCents = settings;
+  withCents.CurrencyDecimals = 2;
+  return DotAmountText(value, withCents);
+}
+
 void ReadTotal(const XmlNode& element, const TStayDates& dates) {
   const std::string amountName = Settings.afterTax ? "AmountAfterTax" : "AmountBeforeTax";
   const bool useDot = Settings.useDot;
@@ -176,7 +188,7 @@ void ReadTotal(const XmlNode& element, const TStayDates& dates) {
     if (name == "CurrencyCode") ParsedStay.CurrCode = ValidUtf8(Trim(value));
     if (name != amountName) continue;
     ParsedStay.RoomRateQuoted = ReadValue("Total " + amountName, Trim(value), [&](const std::string& trimmed) {
-      long double amount = StrToFloat(useDot ? DotAmountText(trimmed, FormatSettings()) : trimmed);
+      long double amount = StrToFloat(useDot ? ReplyDotAmountText(trimmed) : trimmed);
       if (!SameDay(dates.start, dates.end)) {
         const int nights = DaysBetween(dates.start, dates.end);
         if (nights >= 1) amount /= nights;
