@@ -5,10 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// Qt's X11 platform asks the session bus for accessibility and themes; the
-// bus library keeps a buffer for good when there is no session bus.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-
 namespace corvenna::test {
 
 VirtualDisplay::VirtualDisplay() {
