@@ -33,11 +33,12 @@ class LocaleReader {
     const char* text = nl_langinfo_l(item, locale_);
     return text ? text : "";
   }
-  // The monetary numbers come as the first byte of their text; CHAR_MAX (as
-  // either signedness) means "not given".
+  // The monetary numbers come as the first byte of their text, so a 0 (no
+  // currency decimals, the symbol after the amount) is an empty text; only
+  // CHAR_MAX (as either signedness) means "not given".
   int Number(nl_item item, int fallback) const {
-    const std::string text = Text(item);
-    if (text.empty()) return fallback;
+    const char* text = nl_langinfo_l(item, locale_);
+    if (text == nullptr) return fallback;
     const auto value = static_cast<unsigned char>(text[0]);
     return value >= 127 ? fallback : value;
   }

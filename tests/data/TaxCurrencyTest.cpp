@@ -10,6 +10,7 @@
 #include "platform/FormatSettings.h"
 #include "support/RegistryFixture.h"
 #include "support/ScratchHome.h"
+#include "support/UserLocale.h"
 
 namespace corvenna {
 namespace {
@@ -197,6 +198,28 @@ TEST(TaxCurrencyTest, FormattedTextConvertsBackToTheRoundedAmount) {
         }
       }
     }
+  }
+}
+
+// The money texts of the user's real locale, as the library reads it at load.
+TEST(TaxCurrencyTest, MoneyHasTheDecimalsOfTheUsersCurrency) {
+  struct Case {
+    const char* locale;
+    const char* twelveThousand;
+    const char* typedRate;  // 1234.6
+    long double readBack;
+  };
+  for (const Case& c : {Case{"ja_JP.UTF-8", "￥12,000", "￥1,235", 1235}, Case{"ko_KR.UTF-8", "₩12,000", "₩1,235", 1235},
+                        Case{"vi_VN.UTF-8", "12.000₫", "1.235₫", 1235},
+                        Case{"en_US.UTF-8", "$12,000.00", "$1,234.60", 1234.6},
+                        Case{"de_DE.UTF-8", "12.000,00 €", "1.234,60 €", 1234.6},
+                        Case{"fi_FI.UTF-8", "12\u202F000,00 €", "1\u202F234,60 €", 1234.6}}) {
+    SCOPED_TRACE(c.locale);
+    const ScopedFormatSettings locale(test::FormatSettingsOfUser(c.locale));
+    EXPECT_EQ(CurrencyToText(Money(12000)), c.twelveThousand);
+    EXPECT_EQ(CurrencyToText(Money(1234.6)), c.typedRate);
+    EXPECT_EQ(TextToCurrency(c.typedRate), Money(c.readBack));
+    EXPECT_EQ(TextToCurrency(c.twelveThousand), Money(12000));
   }
 }
 

@@ -14,6 +14,7 @@
 #include "support/ExchangeFixture.h"
 #include "support/RegistryFixture.h"
 #include "support/ReservationXml.h"
+#include "support/UserLocale.h"
 
 namespace corvenna {
 
@@ -253,6 +254,23 @@ TEST_F(ReservationParsing, TheTotalBecomesARatePerNight) {
     ScopedFormatSettings locale(c.german ? GermanFormatSettings() : EnglishFormatSettings());
     Parse(Reply(Reservation("CV1", "<RoomStay>" + c.stay + "</RoomStay>")));
     EXPECT_EQ(Rows("SELECT RoomRateQuoted FROM GuestData"), (std::vector<std::vector<TVariant>>{{c.rate}}));
+  }
+}
+
+// Where the currency has no decimals and thousands are grouped with dots, a
+// channel's dotted amount keeps its cents.
+TEST_F(ReservationParsing, ADottedTotalKeepsItsCentsInACurrencyWithoutDecimals) {
+  const ScopedFormatSettings locale(test::FormatSettingsOfUser("vi_VN.UTF-8"));
+  ASSERT_EQ(FormatSettings().CurrencyDecimals, 0);
+  WriteUseDot(true);
+  WriteRateIncludingTax(true);
+  const std::string rate = "<RoomRates><RoomRate RoomTypeCode=\"DBL\"/></RoomRates>" + Span(1, 2);
+  for (const auto& [amount, stored] : std::vector<std::pair<std::string, double>>{
+           {"2500000.00", 2500000}, {"1234.5", 1234.5}, {"1.500.000", 1500000}, {"1.500.000 ₫", 1500000}}) {
+    SCOPED_TRACE(amount);
+    EmptyHostTables();
+    Parse(Reply(Reservation("CV1", "<RoomStay>" + rate + "<Total AmountAfterTax=\"" + amount + "\"/></RoomStay>")));
+    EXPECT_EQ(Rows("SELECT RoomRateQuoted FROM GuestData"), (std::vector<std::vector<TVariant>>{{stored}}));
   }
 }
 

@@ -4,22 +4,15 @@
 // call that was running keeps its own result.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
 #include "LibraryHarness.h"
-
-// Qt's X11 platform asks the session bus for accessibility and themes; the
-// bus library keeps a buffer for good when there is no session bus.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#include "VirtualDisplay.h"
 
 namespace corvenna::test {
 namespace {
@@ -98,48 +91,6 @@ TEST_F(NestedCallTest, DuringAnExchangeTheHostsTimerCallIsRefusedAndTheExchangeK
   StderrCapture quiet;
   EXPECT_EQ(library.BookingRetrival(0), 2) << "a refused call leaves nothing held";
 }
-
-// A display of its own for the dialog, which is never shown where nobody can
-// see it: an X server without a screen, when one is installed.
-class VirtualDisplay {
- public:
-  VirtualDisplay() {
-    int number[2];
-    if (pipe(number) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(number[0]);
-      const std::string fd = std::to_string(number[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(number[1]);
-    // The server writes the number, then a line break; closing before the
-    // break arrives would end it.
-    std::string text;
-    char c = 0;
-    pollfd wait{number[0], POLLIN, 0};
-    while (pid_ > 0 && text.size() < 16 && poll(&wait, 1, 10'000) == 1 && read(number[0], &c, 1) == 1 && c != '\n')
-      text += c;
-    if (c == '\n' && !text.empty()) display_ = ":" + text;
-    close(number[0]);
-  }
-  ~VirtualDisplay() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  VirtualDisplay(const VirtualDisplay&) = delete;
-  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-
-  // ":N", or empty when no server started.
-  const std::string& Name() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
 
 TEST(NestedCallDialogTest, WhileTheDialogIsOpenTheHostsTimerCallsAreRefused) {
   VirtualDisplay display;

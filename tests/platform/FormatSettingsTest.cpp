@@ -8,6 +8,7 @@
 #include "platform/ScopedEnv.h"
 #include "platform/Text.h"
 #include "support/InstalledLocale.h"
+#include "support/UserLocale.h"
 
 namespace corvenna {
 namespace {
@@ -82,6 +83,31 @@ TEST(FormatSettingsTest, LongDateIsTheLocalesOwnInItsOrderWithFullNames) {
     const TFormatSettings s = SettingsOfUser(c.locale);
     EXPECT_EQ(s.LongDateFormat, c.pattern) << c.locale;
     EXPECT_EQ(FormatDateTime("dddddd", EncodeDate(2026, 12, 11), s), c.text) << c.locale;
+  }
+}
+
+// The locale gives its monetary numbers as single bytes, where 0 is a real
+// value (no decimals, the symbol after the amount, no space) and only the C
+// locale's "not given" leaves the defaults.
+TEST(FormatSettingsTest, CurrencyIsTheLocalesOwnWithItsZeros) {
+  struct Case {
+    const char* locale;
+    const char* symbol;
+    int format, decimals;
+    const char* thousands;
+    const char* decimal;
+  };
+  for (const Case& c : {Case{"ja_JP.UTF-8", "￥", 0, 0, ",", "."}, Case{"ko_KR.UTF-8", "₩", 0, 0, ",", "."},
+                        Case{"vi_VN.UTF-8", "₫", 1, 0, ".", ","}, Case{"en_US.UTF-8", "$", 0, 2, ",", "."},
+                        Case{"de_DE.UTF-8", "€", 3, 2, ".", ","},
+                        Case{"fi_FI.UTF-8", "€", 3, 2, "\u202F", ","}, Case{"C", "$", 0, 2, ",", "."}}) {
+    SCOPED_TRACE(c.locale);
+    const TFormatSettings s = test::FormatSettingsOfUser(c.locale);
+    EXPECT_EQ(s.CurrencyString, c.symbol);
+    EXPECT_EQ(s.CurrencyFormat, c.format);
+    EXPECT_EQ(s.CurrencyDecimals, c.decimals);
+    EXPECT_EQ(s.ThousandSeparator, c.thousands);
+    EXPECT_EQ(s.DecimalSeparator, c.decimal);
   }
 }
 
