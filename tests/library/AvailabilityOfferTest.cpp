@@ -40,7 +40,7 @@ Strings SentMessages(const std::string& body) {
     else if (std::regex_search(line, match, control))
       messages.push_back(match[3].str() + " " + match[2].str() + ".." + match[1].str() + " " + bookingLimit);
     else if (std::regex_match(line, match, status))
-      messages.back() += " " + match[1].str();
+      messages.back().append(" ").append(match[1].str());
   }
   return messages;
 }
