@@ -76,17 +76,21 @@ bool AllDigits(std::string_view text) {
 
 }  // namespace
 
-bool IsPlainDecimalNumber(std::string_view text) {
+std::optional<TPlainDecimal> PlainDecimalOf(std::string_view text) {
+  TPlainDecimal number;
+  number.negative = !text.empty() && text.front() == '-';
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
   const size_t dot = text.find('.');
-  const std::string_view whole = text.substr(0, dot);
-  const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
-  return (!whole.empty() || !fraction.empty()) && AllDigits(whole) && AllDigits(fraction);
+  number.whole = text.substr(0, dot);
+  number.fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+  const bool plain = (!number.whole.empty() || !number.fraction.empty()) && AllDigits(number.whole) &&
+                     AllDigits(number.fraction);
+  return plain ? std::optional<TPlainDecimal>(number) : std::nullopt;
 }
 
 std::string DotAmountText(const std::string& value, const TFormatSettings& settings) {
   const std::string trimmed = ValidUtf8(Trim(value));
-  const std::string dotted = IsPlainDecimalNumber(trimmed)
+  const std::string dotted = PlainDecimalOf(trimmed)
                                  ? trimmed
                                  : WithoutThousandSeparators(ReplaceAll(trimmed, settings.CurrencyString, ""),
                                                              settings.ThousandSeparator, settings.CurrencyDecimals);

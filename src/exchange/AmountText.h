@@ -2,6 +2,7 @@
 // The amount text of a rate: rounded half away from zero at the second decimal
 // or the 8th significant digit, whichever comes first, written without
 // thousand separators, in exponent form above 8 integer digits.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,13 @@ std::string RateAmountText(Currency amount, bool useDot, const TFormatSettings& 
 
 // A sign, digits, at most one dot, digits, and a digit on at least one side of
 // the dot ("-0.125", "12.", ".5"): written so, the dot can be nothing but the
-// decimal point, under every locale.
-bool IsPlainDecimalNumber(std::string_view text);
+// decimal point, under every locale. Its parts; none for any other text.
+struct TPlainDecimal {
+  bool negative = false;
+  std::string_view whole;     // the digits before the dot
+  std::string_view fraction;  // the digits after it
+};
+std::optional<TPlainDecimal> PlainDecimalOf(std::string_view text);
 
 // A reply's amount written with a dot ("1,234.50", "1.234.50", "$1,234.50")
 // made readable by StrToFloat under the settings: trimmed and made valid UTF-8.

@@ -54,7 +54,6 @@ TJudgement JudgeReservation(const TWrittenReservation& reservation, const TReser
   });
   if (changed) {
     judgement.kind = TJudgement::TKind::Changed;
-    judgement.storedBookings.resize(reservation.stays.size());
     return judgement;
   }
   AssignStoredBookings(reservation, digests, record, judgement);

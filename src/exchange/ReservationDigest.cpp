@@ -67,18 +67,15 @@ std::string ArrivalTimeKey(const std::string& written) {
 }
 
 std::string AmountKey(const std::string& written) {
-  if (!IsPlainDecimalNumber(written)) return written;
-  std::string_view text = written;
-  const bool negative = text.front() == '-';
-  if (text.front() == '-' || text.front() == '+') text.remove_prefix(1);
-  const size_t dot = text.find('.');
-  std::string_view whole = text.substr(0, dot);
-  std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+  const std::optional<TPlainDecimal> number = PlainDecimalOf(written);
+  if (!number) return written;
+  std::string_view whole = number->whole;
+  std::string_view fraction = number->fraction;
   while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
   while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
-  std::string number = whole.empty() ? std::string("0") : std::string(whole);
-  if (!fraction.empty()) number.append(".").append(fraction);
-  return (negative && number != "0" ? "-" : "") + number;
+  std::string text = whole.empty() ? std::string("0") : std::string(whole);
+  if (!fraction.empty()) text.append(".").append(fraction);
+  return (number->negative && text != "0" ? "-" : "") + text;
 }
 
 TReservationDigests DigestReservation(const TWrittenReservation& reservation) {
